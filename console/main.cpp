@@ -1,0 +1,159 @@
+// jacobi-console: the run in a terminal. Each dialog's answer is one line of
+// standard input; each transcript line goes to standard output at once.
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "Errors.h"
+#include "NumberText.h"
+#include "Run.h"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: jacobi-console [--decimal-separator SEP]\n"
+    "Solves A·x = b by repeated sweeps, reading one answer per line of standard input\n"
+    "and writing the transcript to standard output.\n"
+    "  --decimal-separator SEP  the decimal separator, one character\n"
+    "                           (default: the locale's LC_NUMERIC setting)\n"
+    "  --help                   show this text\n";
+
+// Raised when the transcript cannot be written (a closed pipe, a full disk).
+class EWriteError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Writes all of Text to the file descriptor, retrying after signals.
+bool WriteAll(int Descriptor, std::string_view Text)
+{
+  while (!Text.empty()) {
+    const ssize_t Written = ::write(Descriptor, Text.data(), Text.size());
+    if (Written < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    Text.remove_prefix(std::size_t(Written));
+  }
+  return true;
+}
+
+class TConsolePlatform : public TPlatform {
+public:
+  explicit TConsolePlatform(char32_t Separator)
+      : Separator(Separator), Interactive(::isatty(STDIN_FILENO) == 1)
+  {
+  }
+
+  std::string AskText(std::string_view Caption, std::string_view Prompt,
+                      std::string_view Default) override
+  {
+    if (Interactive) {
+      std::string Question(Caption);
+      Question += '\n';
+      Question += Prompt;
+      Question += "> ";
+      WriteAll(STDERR_FILENO, Question);
+    }
+    // At the end of input every dialog is declined, as Cancel does.
+    std::string Line;
+    if (AtEnd || !std::getline(std::cin, Line)) {
+      AtEnd = true;
+      return std::string(Default);
+    }
+    // An LF ending is taken off by getline; a CR LF ending loses its CR too.
+    if (!std::cin.eof() && !Line.empty() && Line.back() == '\r')
+      Line.pop_back();
+    return Line;
+  }
+
+  void AddLine(std::string_view Text) override
+  {
+    std::string Line(Text);
+    Line += '\n';
+    if (!WriteAll(STDOUT_FILENO, Line))
+      throw EWriteError(std::string("Cannot write the transcript: ") + std::strerror(errno));
+  }
+
+  char32_t LocaleDecimalSeparator() override { return Separator; }
+
+private:
+  char32_t Separator;
+  bool Interactive;
+  bool AtEnd = false;
+};
+
+// The C library's decimal point for the user's locale; "." when it is not
+// one character.
+char32_t LocaleSeparator()
+{
+  char32_t Code = U'.';
+  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+    const std::lconv* Conventions = std::localeconv();
+    char32_t Read;
+    if (Conventions != nullptr && Conventions->decimal_point != nullptr &&
+        SingleCharacter(Conventions->decimal_point, Read))
+      Code = Read;
+  }
+  // Nothing else in the program may follow the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+  return Code;
+}
+
+int UsageError()
+{
+  WriteAll(STDERR_FILENO, Usage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int Count, char** Arguments)
+{
+  // A closed standard output must end the run with an error, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::ios::sync_with_stdio(false);
+
+  bool HasSeparator = false;
+  char32_t Separator = U'.';
+  for (int K = 1; K < Count; ++K) {
+    const std::string_view Argument = Arguments[K];
+    std::string_view Value;
+    if (Argument == "--help" || Argument == "-h") {
+      WriteAll(STDOUT_FILENO, Usage);
+      return 0;
+    }
+    if (Argument == "--decimal-separator") {
+      if (K + 1 == Count)
+        return UsageError();
+      Value = Arguments[++K];
+    } else if (Argument.starts_with("--decimal-separator=")) {
+      Value = Argument.substr(std::strlen("--decimal-separator="));
+    } else {
+      return UsageError();
+    }
+    if (!SingleCharacter(Value, Separator))
+      return UsageError();
+    HasSeparator = true;
+  }
+  if (!HasSeparator)
+    Separator = LocaleSeparator();
+
+  TConsolePlatform Platform(Separator);
+  try {
+    ExecuteRun(Platform);
+  } catch (const Exception& Error) {
+    WriteAll(STDERR_FILENO, ErrorBoxText(Error.Message()) + "\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,30 @@
+// The run's arithmetic: intermediates carry a 64-bit significand and are
+// rounded to double only where a value is stored.
+#pragma once
+
+#include <limits>
+
+#include "Errors.h"
+
+// The intermediate format: x87 extended (64-bit significand, 15-bit
+// exponent) on x86-64, where long double is exactly that.
+using Extended = long double;
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "the run needs long double with a 64-bit significand (x86-64)");
+static_assert(std::numeric_limits<double>::is_iec559);
+
+// Smallest magnitude that rounds (to nearest, ties to even) beyond the
+// largest double: 2^1024 - 2^970, half a unit in the last place above it.
+inline constexpr Extended DoubleOverflowBound = 0x1.fffffffffffff8p1023L;
+
+// Stores Value into a double, rounding to nearest with ties to even.
+// Raises EOverflow when the result would not be finite; then nothing is
+// stored and no floating-point flag is raised by the test itself.
+// Values below the double range become denormals or zero silently.
+inline double StoreDouble(Extended Value)
+{
+  const Extended Magnitude = Value < 0 ? -Value : Value;
+  if (!(Magnitude < DoubleOverflowBound)) [[unlikely]]
+    throw EOverflow();
+  return static_cast<double>(Value);
+}

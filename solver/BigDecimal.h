@@ -1,0 +1,23 @@
+// Exact conversion of a decimal number of any length to the extended
+// format, for the texts that the quick path of ParseRealText cannot round
+// exactly.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "Arithmetic.h"
+
+// Rounds Digits × 10^Exponent to the nearest extended value, ties to even,
+// with the sign given by Negative. Digits holds ASCII digits only, at least
+// one. Values below the extended range become denormals or a signed zero.
+// Returns false, leaving Result alone, when the value rounds beyond the
+// largest finite extended value. Allocates for its big integers.
+bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Negative,
+                       Extended& Result);
+
+// Builds the extended value (-1)^Negative × Significand × 2^BinaryExponent
+// bit by bit, where the result is exactly representable: Significand either
+// has its top bit set (a normal number) or BinaryExponent is the denormal
+// exponent -16445.
+Extended MakeExtended(bool Negative, std::uint64_t Significand, int BinaryExponent);

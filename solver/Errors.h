@@ -1,0 +1,53 @@
+// The errors that end a run. Each carries the exact message that the error
+// box shows (before its final full stop is added).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Base of every error a run raises; what() is the message text.
+class Exception : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+
+  std::string Message() const { return what(); }
+};
+
+// An answer that is not a valid integer or real text.
+class EConvertError : public Exception {
+public:
+  using Exception::Exception;
+
+  // "''12 '' is not a valid integer value": the answer as typed, two
+  // apostrophes on each side. Built by concatenation, never as a format.
+  static EConvertError InvalidInteger(std::string_view Answer);
+  // "'1.5' is not a valid floating point value": one apostrophe each side.
+  static EConvertError InvalidReal(std::string_view Answer);
+};
+
+class EZeroDivide : public Exception {
+public:
+  EZeroDivide() : Exception("Floating point division by zero") {}
+};
+
+class EInvalidOp : public Exception {
+public:
+  EInvalidOp() : Exception("Invalid floating point operation") {}
+};
+
+class EOverflow : public Exception {
+public:
+  EOverflow() : Exception("Floating point overflow") {}
+};
+
+// An order that the fixed-size working data cannot hold.
+class ERangeError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// The text an error box shows for Message: a full stop is added when the
+// message is not empty and its last character sorts after ".".
+// "Floating point overflow" -> "Floating point overflow."; "" -> "".
+std::string ErrorBoxText(std::string_view Message);
