@@ -6,12 +6,16 @@
 #include <string>
 #include <string_view>
 
-// Base of every error a run raises; what() is the message text.
+// Base of every error a run raises. Message() is the whole text, answers
+// with NUL bytes included; what() gives the same text up to a first NUL.
 class Exception : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  explicit Exception(const std::string& Message) : std::runtime_error(Message), Text(Message) {}
 
-  std::string Message() const { return what(); }
+  const std::string& Message() const { return Text; }
+
+private:
+  std::string Text;
 };
 
 // An answer that is not a valid integer or real text.

@@ -1,1 +1,310 @@
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <limits>
+#include <locale.h>
+#include <random>
+#include <string>
+
+#include "Errors.h"
+#include "NumberText.h"
+
+namespace {
+
+// Checks class and message of an error together.
+#define EXPECT_THROW_MSG(Statement, Class, Text)                                   \
+  do {                                                                             \
+    try {                                                                          \
+      Statement;                                                                   \
+      ADD_FAILURE() << "no " #Class " from " #Statement;                           \
+    } catch (const Class& Error) {                                                 \
+      EXPECT_EQ(Error.Message(), Text);                                            \
+    }                                                                              \
+  } while (false)
+
+constexpr char32_t Comma = U',';
+constexpr char32_t Point = U'.';
+constexpr char32_t ArabicSeparator = U'\u066B';
+
+// Extended values compared bit for bit (a signed zero included).
+::testing::AssertionResult SameExtended(Extended Expected, Extended Actual)
+{
+  if (std::memcmp(&Expected, &Actual, 10) == 0)
+    return ::testing::AssertionSuccess();
+  char Buffer[128];
+  std::snprintf(Buffer, sizeof Buffer, "expected %La, got %La", Expected, Actual);
+  return ::testing::AssertionFailure() << Buffer;
+}
+
+// ---------------------------------------------------------------- IntegerText
+
+TEST(IntegerText, WritesPlainDecimal)
+{
+  EXPECT_EQ(IntegerText(0), "0");
+  EXPECT_EQ(IntegerText(7), "7");
+  EXPECT_EQ(IntegerText(-2), "-2");
+  EXPECT_EQ(IntegerText(2147483647), "2147483647");
+  EXPECT_EQ(IntegerText(std::numeric_limits<std::int32_t>::min()), "-2147483648");
+}
+
+// ---------------------------------------------------------- ParseIntegerText
+
+void ExpectInteger(std::int32_t Expected, const std::string& Text)
+{
+  SCOPED_TRACE("text: \"" + Text + "\"");
+  EXPECT_EQ(ParseIntegerText(Text), Expected);
+}
+
+TEST(ParseIntegerText, AcceptsDecimalAndHexadecimal)
+{
+  ExpectInteger(12, "12");
+  ExpectInteger(12, " 12");
+  ExpectInteger(12, "   +12");
+  ExpectInteger(7, "007");
+  ExpectInteger(-2, "-2");
+  ExpectInteger(0, "-0");
+  ExpectInteger(2147483647, "2147483647");
+  ExpectInteger(-2147483647 - 1, "-2147483648");
+  ExpectInteger(1, "000000000000000000001");
+  ExpectInteger(31, "$1F");
+  ExpectInteger(16, "$10");
+  ExpectInteger(255, "x0ff");
+  ExpectInteger(255, "XfF");
+  ExpectInteger(255, "0xFF");
+  ExpectInteger(255, "0XFF");
+  ExpectInteger(-255, "-$FF");
+  ExpectInteger(2147483647, "$7FFFFFFF");
+  ExpectInteger(-2147483647 - 1, "$80000000");
+  ExpectInteger(-1, "$FFFFFFFF");
+  ExpectInteger(1, "-$FFFFFFFF");
+  ExpectInteger(-2147483647 - 1, "-$80000000");
+  ExpectInteger(-1, "$0000000000FFFFFFFF");
+}
+
+TEST(ParseIntegerText, RefusesWithTheAnswerAsTyped)
+{
+  for (const std::string& Text : std::vector<std::string>
+       {"", " ", "+", "-", "12 ", "12.0", "1,0", "1 000", "--1", "+-1", "- 1", "\t1", "1e3",
+        "2147483648", "-2147483649", "99999999999", "$", "0x", "x", "$100000000", "$1G",
+        "$ 1", "0x-1", "abc", "\xef\xbc\x91", "1\xc2\xa0", std::string("1\0", 2)}) {
+    SCOPED_TRACE("text: \"" + Text + "\"");
+    EXPECT_THROW_MSG(ParseIntegerText(Text), EConvertError,
+                     "''" + Text + "'' is not a valid integer value");
+  }
+}
+
+TEST(ParseIntegerText, EmptyAnswerShowsFourApostrophes)
+{
+  EXPECT_THROW_MSG(ParseIntegerText(""), EConvertError, "'''' is not a valid integer value");
+}
+
+// ------------------------------------------------------------- ParseRealText
+
+void ExpectReal(Extended Expected, const std::string& Text, char32_t Separator = Comma)
+{
+  SCOPED_TRACE("text: \"" + Text + "\"");
+  EXPECT_TRUE(SameExtended(Expected, ParseRealText(Text, Separator)));
+}
+
+TEST(ParseRealText, AcceptsTheForms)
+{
+  ExpectReal(1.5L, "1,5");
+  ExpectReal(1.5L, "1,50");
+  ExpectReal(1.5L, "  +1,5  ");
+  ExpectReal(-1.5L, "-1,5");
+  ExpectReal(0.0L, ",");
+  ExpectReal(-0.0L, "-,");
+  ExpectReal(-0.0L, "-0");
+  ExpectReal(5.0L, "5,");
+  ExpectReal(0.5L, ",5");
+  ExpectReal(5.0L, "5e");
+  ExpectReal(5.0L, "5E+");
+  ExpectReal(1000.0L, "1e3");
+  ExpectReal(1000.0L, "1E+3");
+  ExpectReal(0.001L, "1e-3");
+  ExpectReal(0.001L, "1e-0003");
+  ExpectReal(7.0L, "007");
+  ExpectReal(0.0001L, "0,0001");
+  ExpectReal(1e499L, "1e499");
+  ExpectReal(1e-4999L * 1e10L, "1e-4989");
+  ExpectReal(0.0L, "1e-4999");
+  ExpectReal(1e40L, "0,00000000001e51");
+  ExpectReal(1.5L, "1.5", Point);
+  ExpectReal(1.5L, "1\u066B5", ArabicSeparator);
+  ExpectReal(0x1.8p0L, "1,5");
+}
+
+TEST(ParseRealText, RoundsTheExactDecimalToExtended)
+{
+  // 0.1 in extended is 0xc.ccccccccccccccdp-7.
+  ExpectReal(0xc.ccccccccccccccdp-7L, "0,1");
+  ExpectReal(0xc.ccccccccccccccdp-7L, "0,1000000000000000000000000000000000000000");
+  // 2^64 + 1 lies below the midpoint of 2^64 and 2^64 + 2^1 (64-bit
+  // significand at 2^64 has unit 2): rounds down; + 2 exactly representable.
+  ExpectReal(0x1p64L, "18446744073709551617");
+  ExpectReal(0x1.0000000000000002p64L, "18446744073709551618");
+  // Exact midpoint 2^64 + 1 + 2 = 2^64 + 3: ties to even goes up to 2^64 + 4.
+  ExpectReal(0x1.0000000000000004p64L, "18446744073709551619");
+  // Just above the midpoint: a far digit decides.
+  ExpectReal(0x1.0000000000000002p64L, "18446744073709551617,000000000000000000000000000001");
+  // The largest finite extended, and the last text below its overflow edge.
+  ExpectReal(std::numeric_limits<Extended>::max(), "1,18973149535723176502e4932");
+  // The smallest denormal, and half of it (a tie to even: 0).
+  ExpectReal(std::numeric_limits<Extended>::denorm_min(), "3,6451995318824746025e-4951");
+  ExpectReal(0.0L, "1,82259976594123730126e-4951");
+  ExpectReal(std::numeric_limits<Extended>::denorm_min(), "1,8225997659412373013e-4951");
+}
+
+TEST(ParseRealText, RefusesWithTheAnswerAsTyped)
+{
+  for (const std::string& Text : std::vector<std::string>
+       {"", " ", "+", "-", "e5", "1.5", "1,5,", "1,,5", "1 000", "1,5x", "INF", "NAN", "inf",
+        "$10", "0x10", "\t1", "1\t", "1e5000", "1e-5000", "1e4999", "+-1", "--1", "1e++1",
+        "1,5e3,", "\xef\xbc\x91", std::string("1\0", 2), "1,2e4933", "\xd9\xab"}) {
+    SCOPED_TRACE("text: \"" + Text + "\"");
+    EXPECT_THROW_MSG(ParseRealText(Text, Comma), EConvertError,
+                     "'" + Text + "' is not a valid floating point value");
+  }
+  EXPECT_THROW_MSG(ParseRealText("1,5", Point), EConvertError,
+                   "'1,5' is not a valid floating point value");
+}
+
+TEST(ParseRealText, ExponentStopsAtFiveHundred)
+{
+  ExpectReal(0.0L, "1e-4999");
+  ExpectReal(1e49L, "1e0000000049");
+  EXPECT_THROW(ParseRealText("1e50000", Comma), EConvertError);
+  EXPECT_THROW(ParseRealText("1e4999", Comma), EConvertError);  // beyond the range
+}
+
+// The C library's correctly rounded strtold, read in the C locale, is the
+// independent yardstick for texts of every shape.
+Extended ReferenceValue(const std::string& Canonical, bool& Overflow)
+{
+  static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  errno = 0;
+  const Extended Value = strtold_l(Canonical.c_str(), nullptr, CLocale);
+  Overflow = std::isinf(Value);
+  return Value;
+}
+
+TEST(ParseRealText, AgreesWithCorrectlyRoundedReference)
+{
+  std::mt19937_64 Random(20261215);
+  const auto Digits = [&](int Count) {
+    std::string Text;
+    for (int K = 0; K < Count; ++K)
+      Text += char('0' + Random() % 10);
+    return Text;
+  };
+  for (int Case = 0; Case < 20000; ++Case) {
+    const int Shape = int(Random() % 4);
+    int IntegerCount = int(Random() % 25), FractionCount = int(Random() % 25);
+    if (Shape == 3) {  // long texts, where the big-number path decides
+      IntegerCount = int(Random() % 400);
+      FractionCount = int(Random() % 400);
+    }
+    std::string Integer = Digits(IntegerCount), Fraction = Digits(FractionCount);
+    if (Integer.empty() && Fraction.empty())
+      Integer = "1";
+    int Exponent = 0;
+    switch (Shape) {
+    case 0: Exponent = int(Random() % 61) - 30; break;
+    case 1: Exponent = int(Random() % 9999) - 4999; break;
+    case 2: Exponent = int(Random() % 1000) - 500; break;
+    default: Exponent = int(Random() % 9000) - 4500; break;
+    }
+    const std::string Mantissa = Integer + (Fraction.empty() ? "" : "," + Fraction);
+    const std::string Text = Mantissa + "e" + std::to_string(Exponent);
+    std::string Canonical = Text;
+    Canonical[Canonical.find(',') == std::string::npos ? 0 : Canonical.find(',')] =
+        Canonical.find(',') == std::string::npos ? Canonical[0] : '.';
+    bool Overflow;
+    const Extended Expected = ReferenceValue(Canonical, Overflow);
+    SCOPED_TRACE("text: " + Text);
+    if (Overflow) {
+      EXPECT_THROW(ParseRealText(Text, Comma), EConvertError);
+    } else {
+      EXPECT_TRUE(SameExtended(Expected, ParseRealText(Text, Comma)));
+    }
+  }
+}
+
+TEST(ParseRealText, HugeAnswersEndQuickly)
+{
+  const std::string Zeros(1'000'000, '0');
+  ExpectReal(0.0L, "0," + Zeros + "1");
+  EXPECT_THROW(ParseRealText("1" + Zeros, Comma), EConvertError);
+  ExpectReal(0xc.ccccccccccccccdp-7L, "0,1" + Zeros);
+  ExpectReal(1.0L, "1," + Zeros + "1");
+}
+
+// --------------------------------------------------------------- StoreDouble
+
+TEST(StoreDouble, OverflowsFromHalfAnUnitAboveTheLargestDouble)
+{
+  constexpr Extended Edge = 0x1.fffffffffffff8p1023L;  // 2^1024 - 2^970
+  EXPECT_EQ(StoreDouble(std::nextafterl(Edge, 0)), std::numeric_limits<double>::max());
+  EXPECT_THROW_MSG(StoreDouble(Edge), EOverflow, "Floating point overflow");
+  EXPECT_THROW_MSG(StoreDouble(-Edge), EOverflow, "Floating point overflow");
+  EXPECT_EQ(StoreDouble(1e-400L), 0.0);
+  EXPECT_EQ(StoreDouble(0x1.00000000000008p0L), 1.0);  // a tie: to even
+  EXPECT_EQ(StoreDouble(0x1.00000000000018p0L), 0x1.0000000000002p0);
+}
+
+// ------------------------------------------------------------------ RealText
+
+void ExpectText(const std::string& Expected, double Value, char32_t Separator = Comma)
+{
+  SCOPED_TRACE("value: " + std::to_string(Value));
+  EXPECT_EQ(RealText(Value, Separator), Expected);
+}
+
+TEST(RealText, WritesTheLayouts)
+{
+  ExpectText("0", 0.0);
+  ExpectText("0", -0.0);
+  ExpectText("100", 100.0);
+  ExpectText("0,333333333333333", 1.0 / 3);
+  ExpectText("0,666666666666667", 2.0 / 3);
+  ExpectText("3,14285714285714", 22.0 / 7);
+  ExpectText("-0,5", -0.5);
+  ExpectText("0,0001", 0.0001);
+  ExpectText("1E-5", 0.00001);
+  ExpectText("1,2345E-5", 1.2345e-5);
+  ExpectText("-2,5E-7", -2.5e-7);
+  ExpectText("999999999999999", 999999999999999.0);
+  ExpectText("1E15", 1e15);
+  ExpectText("1,23456789012346E15", 1234567890123456.0);
+  ExpectText("1,5E20", 1.5e20);
+  ExpectText("0,3", 0.30000000000000004);
+  ExpectText("123456789012345", 123456789012344.5);
+  ExpectText("1,79769313486232E308", std::numeric_limits<double>::max());
+  ExpectText("4,94065645841247E-324", std::numeric_limits<double>::denorm_min());
+  ExpectText("0,100019290123457", 0.10001929012345679);
+  ExpectText("1000000", 1e6);
+  ExpectText("1,5", 1.5, Comma);
+  ExpectText("1.5", 1.5, Point);
+  ExpectText("1\u066B5", 1.5, ArabicSeparator);
+  ExpectText("-1,79769313486232E308", -std::numeric_limits<double>::max());
+  ExpectText("1E16", 9999999999999999.0);  // carries out of the first digit
+  ExpectText("0,001", 0.001);
+  ExpectText("1E-300", 1e-300);
+  ExpectText("2147483648", 2147483648.0);
+}
+
+TEST(RealText, RoundsTo18DigitsBeforeHalfUpTo15)
+{
+  // 0.81548514437142149979… is 0.815485144371421500 at 18 digits, so the
+  // half-up step raises the 15th digit; rounding once would not.
+  ExpectText("0,815485144371422", 0x1.a18744d2e5efap-1);
+  ExpectText("0,772861643721865", 0x1.8bb485783c864p-1);
+  // 12345.00018310546875, an exact tie at 18 digits.
+  ExpectText("12345,0001831055", 0x1.81c8006p+13);
+}
+
+}  // namespace
