@@ -1,1 +1,185 @@
+// The console front end driven as a process, as scripts use it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct TResult {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadFile(const std::string& Path)
+{
+  std::ifstream File(Path, std::ios::binary);
+  std::ostringstream Text;
+  Text << File.rdbuf();
+  return Text.str();
+}
+
+// Runs the console with Input on standard input; Redirect replaces the
+// standard output redirection (to close it, or point it at a full device).
+TResult RunConsole(const std::string& Arguments, const std::string& Input,
+                   const std::string& Environment = "LC_ALL=C",
+                   const std::string& Redirect = "")
+{
+  char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
+  const std::string Dir = ::mkdtemp(Folder);
+  std::ofstream(Dir + "/in", std::ios::binary) << Input;
+  const std::string Command = "env " + Environment + " " JACOBI_CONSOLE " " + Arguments +
+                              " < " + Dir + "/in " +
+                              (Redirect.empty() ? "> " + Dir + "/out" : Redirect) + " 2> " +
+                              Dir + "/err";
+  const int Raw = std::system(Command.c_str());
+  TResult Result{WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, ReadFile(Dir + "/out"),
+                 ReadFile(Dir + "/err")};
+  std::system(("rm -rf " + Dir).c_str());
+  return Result;
+}
+
+const std::string WorkedInput = "2\n4\n1\n1\n2\n3\n2\n25\n0\n0\n0,0001\n";
+const std::string WorkedOutput =
+    "A ordem da matriz é 2\n"
+    "-------------------------------------------\n"
+    "a[1,1]= 4\n"
+    "a[1,2]= 1\n"
+    "b[1]= 1\n"
+    "-------------------------------------------\n"
+    "-------------------------------------------\n"
+    "a[2,1]= 2\n"
+    "a[2,2]= 3\n"
+    "b[2]= 2\n"
+    "-------------------------------------------\n"
+    "\n"
+    "Número de iteraçoes = 25\n"
+    "\n"
+    "Solução inicial\n"
+    "x[1]= 0\n"
+    "x[2]= 0\n"
+    "Tolerância = 0,0001\n"
+    "-----------------------\n"
+    "Solução\n"
+    "-----------------------\n"
+    "x1=0,100019290123457\n"
+    "-----------------------\n"
+    "Foram necessárias 6 iteraçoes com a tolerância dada\n"
+    "x2=0,599987139917695\n"
+    "-----------------------\n"
+    "Foram necessárias 6 iteraçoes com a tolerância dada\n";
+
+TEST(Console, WorkedTranscriptByteForByte)
+{
+  const TResult Result = RunConsole("--decimal-separator ,", WorkedInput);
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_EQ(Result.Out, WorkedOutput);
+  EXPECT_EQ(Result.Err, "");
+}
+
+TEST(Console, CrLfEndingsAndAnEqualsForm)
+{
+  std::string Input;
+  for (char C : WorkedInput)
+    Input += C == '\n' ? std::string("\r\n") : std::string(1, C);
+  const TResult Result = RunConsole("--decimal-separator=,", Input);
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_EQ(Result.Out, WorkedOutput);
+}
+
+TEST(Console, ErrorsGiveOneLineAndStatusOne)
+{
+  struct TCase {
+    std::string Input;
+    std::string Err;
+    std::size_t Lines;
+  };
+  for (const TCase& Case : std::vector<TCase>{
+           {"", "'''' is not a valid integer value.\n", 0},
+           {"12 \n", "''12 '' is not a valid integer value.\n", 0},
+           {"$FF\n", "The order 255 exceeds the maximum of 100.\n", 0},
+           {"2\n4\n1\n1\n", "'' is not a valid floating point value.\n", 7},
+           {"1\n1e309\n", "Floating point overflow.\n", 2},
+           {"1\n0\n1\n3\n0\n1\n", "Floating point division by zero.\n", 11},
+           {"1\n0\n0\n3\n0\n1\n", "Invalid floating point operation.\n", 11},
+           {"1\n1e-300\n1e300\n3\n0\n1\n", "Floating point overflow.\n", 11},
+           {"1\n1,5\n", "'1,5' is not a valid floating point value.\n", 2},
+       }) {
+    SCOPED_TRACE(Case.Err);
+    const TResult Result = RunConsole("--decimal-separator .", Case.Input);
+    EXPECT_EQ(Result.Status, 1);
+    EXPECT_EQ(Result.Err, Case.Err);
+    EXPECT_EQ(std::size_t(std::count(Result.Out.begin(), Result.Out.end(), '\n')), Case.Lines);
+  }
+}
+
+TEST(Console, SeparatorFromTheLocale)
+{
+  // Without the option the C library's locale decides; the C locale has ".".
+  TResult Result = RunConsole("", "1\n1.5\n3\n10\n0\n0.5\n");
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_NE(Result.Out.find("a[1,1]= 1.5\n"), std::string::npos);
+
+  Result = RunConsole("--decimal-separator \u066B", "1\n1\u066B5\n3\n10\n0\n0\u066B5\n");
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_NE(Result.Out.find("a[1,1]= 1\u066B5\n"), std::string::npos);
+}
+
+TEST(Console, UsageErrors)
+{
+  for (const std::string Arguments :
+       {"--decimal-separator", "--decimal-separator ,,", "--decimal-separator ''", "-x",
+        "extra", "--decimal-separator=", "--decimal-separator \"$(printf '\\377')\""}) {
+    SCOPED_TRACE(Arguments);
+    const TResult Result = RunConsole(Arguments, WorkedInput);
+    EXPECT_EQ(Result.Status, 2);
+    EXPECT_EQ(Result.Out, "");
+    EXPECT_NE(Result.Err.find("usage: jacobi-console"), std::string::npos);
+  }
+  const TResult Help = RunConsole("--help", "");
+  EXPECT_EQ(Help.Status, 0);
+  EXPECT_NE(Help.Out.find("usage: jacobi-console"), std::string::npos);
+}
+
+TEST(Console, HostileInputEndsCleanly)
+{
+  // NUL bytes and invalid UTF-8 are quoted as typed.
+  TResult Result = RunConsole("--decimal-separator ,", std::string("1\n1\0" "2\n", 5));
+  EXPECT_EQ(Result.Status, 1);
+  constexpr char Quoted[] = "'1\0" "2' is not a valid floating point value.\n";
+  EXPECT_EQ(Result.Err, std::string(Quoted, sizeof Quoted - 1));
+  Result = RunConsole("--decimal-separator ,", "1\n\xff\xfe\n");
+  EXPECT_EQ(Result.Err, "'\xff\xfe' is not a valid floating point value.\n");
+  // A one-megabyte answer.
+  const std::string Long(1'000'000, '7');
+  Result = RunConsole("--decimal-separator ,", "1\n" + Long + "\n");
+  EXPECT_EQ(Result.Status, 1);
+  EXPECT_EQ(Result.Err, "'" + Long + "' is not a valid floating point value.\n");
+  // Far more answers than the run asks for.
+  std::string Many = WorkedInput;
+  for (int K = 0; K < 100000; ++K)
+    Many += "9\n";
+  Result = RunConsole("--decimal-separator ,", Many);
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_EQ(Result.Out, WorkedOutput);
+}
+
+TEST(Console, UnwritableOutputEndsWithAnError)
+{
+  for (const std::string Redirect : {">/dev/full", ">&-"}) {
+    SCOPED_TRACE(Redirect);
+    const TResult Result =
+        RunConsole("--decimal-separator ,", WorkedInput, "LC_ALL=C", Redirect);
+    EXPECT_EQ(Result.Status, 1);
+    EXPECT_EQ(Result.Err.substr(0, 28), "Cannot write the transcript:");
+  }
+}
+
+}  // namespace
