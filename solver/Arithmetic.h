@@ -23,8 +23,7 @@ inline constexpr Extended DoubleOverflowBound = 0x1.fffffffffffff8p1023L;
 // Values below the double range become denormals or zero silently.
 inline double StoreDouble(Extended Value)
 {
-  const Extended Magnitude = Value < 0 ? -Value : Value;
-  if (!(Magnitude < DoubleOverflowBound)) [[unlikely]]
+  if (!(__builtin_fabsl(Value) < DoubleOverflowBound)) [[unlikely]]
     throw EOverflow();
   return static_cast<double>(Value);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -19,10 +20,7 @@ constexpr int ExponentBias = 16383;
 constexpr std::size_t MaxSignificantDigits = 12000;
 
 // An unsigned integer of any size, 32-bit limbs, least significant first.
-class TBigUInt {
-public:
-  bool IsZero() const { return Limbs.empty(); }
-
+struct TBigUInt {
   std::int64_t BitLength() const
   {
     if (Limbs.empty())
@@ -43,16 +41,29 @@ public:
       Limbs.push_back(std::uint32_t(Carry));
   }
 
+  // this = this × Factor, a factor of up to 64 bits.
+  void Multiply64(std::uint64_t Factor)
+  {
+    unsigned __int128 Carry = 0;
+    for (auto& Limb : Limbs) {
+      const unsigned __int128 Product = (unsigned __int128)Limb * Factor + Carry;
+      Limb = std::uint32_t(Product);
+      Carry = Product >> 32;
+    }
+    for (; Carry != 0; Carry >>= 32)
+      Limbs.push_back(std::uint32_t(Carry));
+  }
+
   void MultiplyPow5(std::int64_t Power)
   {
-    constexpr std::uint32_t Pow5_13 = 1220703125;  // 5^13, the largest in 32 bits
-    for (; Power >= 13; Power -= 13)
-      MultiplyAdd(Pow5_13, 0);
-    std::uint32_t Rest = 1;
+    constexpr std::uint64_t Pow5_27 = 7450580596923828125u;  // 5^27, the largest in 64 bits
+    for (; Power >= 27; Power -= 27)
+      Multiply64(Pow5_27);
+    std::uint64_t Rest = 1;
     for (; Power > 0; --Power)
       Rest *= 5;
     if (Rest != 1)
-      MultiplyAdd(Rest, 0);
+      Multiply64(Rest);
   }
 
   void ShiftLeft(std::int64_t Bits)
@@ -74,40 +85,34 @@ public:
     Limbs.insert(Limbs.begin(), Whole, 0);
   }
 
-  void ShiftRightOne()
+  // The top Count (at most 96) bits as an integer, its lowest bit worth
+  // 2^Exponent (on return; the value is at least 1). Returns whether any
+  // lower bit is set.
+  bool TopBits(int Count, unsigned __int128& Top, std::int64_t& Exponent) const
   {
-    for (std::size_t I = 0; I < Limbs.size(); ++I) {
-      Limbs[I] >>= 1;
-      if (I + 1 < Limbs.size())
-        Limbs[I] |= Limbs[I + 1] << 31;
+    const std::int64_t Length = BitLength();
+    const std::int64_t Shift = Length - Count;
+    Exponent = Shift;
+    // The limbs that hold bits Shift..Length-1: at most 128 bits in all.
+    const std::size_t First = Shift <= 0 ? 0 : std::size_t(Shift / 32);
+    Top = 0;
+    for (std::size_t K = Limbs.size(); K-- > First;)
+      Top = (Top << 32) | Limbs[K];
+    if (Shift <= 0) {
+      Top <<= -Shift;
+      return false;
     }
-    Trim();
+    const int Offset = int(Shift % 32);
+    const bool Below = (Top & ((unsigned __int128)1 << Offset) - 1) != 0;
+    Top >>= Offset;
+    if (Below)
+      return true;
+    for (std::size_t K = 0; K < First; ++K)
+      if (Limbs[K] != 0)
+        return true;
+    return false;
   }
 
-  friend int Compare(const TBigUInt& Left, const TBigUInt& Right)
-  {
-    if (Left.Limbs.size() != Right.Limbs.size())
-      return Left.Limbs.size() < Right.Limbs.size() ? -1 : 1;
-    for (std::size_t I = Left.Limbs.size(); I-- > 0;)
-      if (Left.Limbs[I] != Right.Limbs[I])
-        return Left.Limbs[I] < Right.Limbs[I] ? -1 : 1;
-    return 0;
-  }
-
-  // this -= Other; requires this >= Other.
-  void Subtract(const TBigUInt& Other)
-  {
-    std::int64_t Borrow = 0;
-    for (std::size_t I = 0; I < Limbs.size(); ++I) {
-      std::int64_t Difference = std::int64_t(Limbs[I]) - Borrow -
-                                (I < Other.Limbs.size() ? std::int64_t(Other.Limbs[I]) : 0);
-      Borrow = Difference < 0;
-      Limbs[I] = std::uint32_t(Difference + (Borrow << 32));
-    }
-    Trim();
-  }
-
-private:
   void Trim()
   {
     while (!Limbs.empty() && Limbs.back() == 0)
@@ -117,9 +122,79 @@ private:
   std::vector<std::uint32_t> Limbs;
 };
 
-TBigUInt FromDigits(std::string_view Digits)
+// Quotient := Numerator / Denominator (the quotient must fit 96 bits);
+// returns whether the remainder is non-zero. Knuth's long division with
+// 32-bit digits, so the cost is a few passes over the divisor.
+bool Divide(TBigUInt Numerator, TBigUInt Denominator, unsigned __int128& Quotient)
+{
+  std::vector<std::uint32_t>& U = Numerator.Limbs;
+  std::vector<std::uint32_t>& V = Denominator.Limbs;
+  const std::size_t N = V.size();
+  Quotient = 0;
+  if (U.size() < N) {
+    return !U.empty();
+  }
+  const std::size_t M = U.size() - N;
+  if (N == 1) {
+    std::uint64_t Remainder = 0;
+    for (std::size_t K = U.size(); K-- > 0;) {
+      const std::uint64_t Current = (Remainder << 32) | U[K];
+      Quotient |= (unsigned __int128)(Current / V[0]) << (32 * K);
+      Remainder = Current % V[0];
+    }
+    return Remainder != 0;
+  }
+  // Normalise: the divisor's top digit gets its top bit set.
+  const int Shift = std::countl_zero(V.back());
+  Denominator.ShiftLeft(Shift);
+  Numerator.ShiftLeft(Shift);
+  U.resize(M + N + 1, 0);
+  constexpr std::uint64_t Base = std::uint64_t(1) << 32;
+  for (std::size_t J = M + 1; J-- > 0;) {
+    const std::uint64_t Top = (std::uint64_t(U[J + N]) << 32) | U[J + N - 1];
+    std::uint64_t Estimate = Top / V[N - 1];
+    std::uint64_t Rest = Top % V[N - 1];
+    while (Estimate >= Base || Estimate * V[N - 2] > ((Rest << 32) | U[J + N - 2])) {
+      --Estimate;
+      Rest += V[N - 1];
+      if (Rest >= Base)
+        break;
+    }
+    // Subtract Estimate × V from U[J..J+N].
+    std::int64_t Borrow = 0;
+    std::uint64_t Carry = 0;
+    for (std::size_t K = 0; K < N; ++K) {
+      const std::uint64_t Product = Estimate * V[K] + Carry;
+      Carry = Product >> 32;
+      const std::int64_t Difference = std::int64_t(U[J + K]) - Borrow - std::int64_t(Product & 0xFFFFFFFF);
+      U[J + K] = std::uint32_t(Difference);
+      Borrow = Difference < 0;
+    }
+    const std::int64_t Difference = std::int64_t(U[J + N]) - Borrow - std::int64_t(Carry);
+    U[J + N] = std::uint32_t(Difference);
+    if (Difference < 0) {  // the estimate was one too large: add back
+      --Estimate;
+      std::uint64_t Sum = 0;
+      for (std::size_t K = 0; K < N; ++K) {
+        Sum += std::uint64_t(U[J + K]) + V[K];
+        U[J + K] = std::uint32_t(Sum);
+        Sum >>= 32;
+      }
+      U[J + N] += std::uint32_t(Sum);
+    }
+    if (J < 3)
+      Quotient |= (unsigned __int128)Estimate << (32 * J);
+  }
+  for (std::size_t K = 0; K < N; ++K)
+    if (U[K] != 0)
+      return true;
+  return false;
+}
+
+TBigUInt FromDigits(std::string_view Digits, std::size_t Room)
 {
   TBigUInt Value;
+  Value.Limbs.reserve(Room);
   std::size_t I = 0;
   // Nine digits at a time: 10^9 fits a limb.
   while (I < Digits.size()) {
@@ -189,35 +264,37 @@ bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Nega
     Digits = Kept;
   }
 
-  // Step 4: the exact value as Numerator / Denominator × 2^Exponent.
-  TBigUInt Numerator = FromDigits(Digits);
-  TBigUInt Denominator;
-  Denominator.MultiplyAdd(1, 1);
-  if (Exponent >= 0)
-    Numerator.MultiplyPow5(Exponent);
-  else
-    Denominator.MultiplyPow5(-Exponent);
+  // Step 4: the exact value is D × 5^Exponent × 2^Exponent. Reduce it to
+  // Quotient × 2^BinaryExponent, Quotient of 66 or 67 bits, plus whether
+  // anything non-zero was cut off below (Sticky).
+  // Room for either operand after any scaling below, so that nothing grows
+  // again: about 3.33 bits a digit and 2.33 bits a power of five.
+  const std::size_t Room = Digits.size() * 7 / 64 + std::size_t(std::abs(Exponent) * 7 / 96) + 8;
+  TBigUInt Numerator = FromDigits(Digits, Room);
   std::int64_t BinaryExponent = Exponent;
-
-  // Step 5: scale so that the quotient has 66 or 67 bits, then divide bit
-  // by bit; the remainder only tells whether anything non-zero follows.
-  const std::int64_t Scale = 66 - (Numerator.BitLength() - Denominator.BitLength());
-  if (Scale > 0)
-    Numerator.ShiftLeft(Scale);
-  else
-    Denominator.ShiftLeft(-Scale);
-  BinaryExponent -= Scale;
-  constexpr int QuotientBits = 68;
-  Denominator.ShiftLeft(QuotientBits - 1);
   unsigned __int128 Quotient = 0;
-  for (int Bit = QuotientBits - 1; Bit >= 0; --Bit) {
-    if (Compare(Numerator, Denominator) >= 0) {
-      Numerator.Subtract(Denominator);
-      Quotient |= (unsigned __int128)1 << Bit;
-    }
-    Denominator.ShiftRightOne();
+  bool Sticky;
+  if (Exponent >= 0) {
+    // An integer: its top bits.
+    Numerator.MultiplyPow5(Exponent);
+    std::int64_t Shift;
+    Sticky = Numerator.TopBits(67, Quotient, Shift);
+    BinaryExponent += Shift;
+  } else {
+    // A fraction D / 5^-Exponent, scaled so that the quotient has 66 or 67
+    // bits; the remainder only tells whether anything non-zero follows.
+    TBigUInt Denominator;
+    Denominator.Limbs.reserve(Room);
+    Denominator.MultiplyAdd(1, 1);
+    Denominator.MultiplyPow5(-Exponent);
+    const std::int64_t Scale = 66 - (Numerator.BitLength() - Denominator.BitLength());
+    if (Scale > 0)
+      Numerator.ShiftLeft(Scale);
+    else
+      Denominator.ShiftLeft(-Scale);
+    BinaryExponent -= Scale;
+    Sticky = Divide(std::move(Numerator), std::move(Denominator), Quotient);
   }
-  const bool Sticky = !Numerator.IsZero();
 
   // Step 6: round Quotient × 2^BinaryExponent to the precision available at
   // its exponent (64 bits for a normal number, fewer for a denormal).

@@ -4,20 +4,73 @@
 
 TLinearSystem LinearSystem{};
 
-void Sweep(TLinearSystem& System)
+namespace {
+
+// While Order × max|A| × max|X| stays below this, no partial row sum can
+// come near the double range (the roundings of at most 100 terms add far
+// less than a factor 2), so those sums need no overflow test.
+constexpr Extended SafeRowSumBound = 0x1p1000L;
+
+// What a sweep needs to know to skip the row sums' overflow tests.
+struct TRowSumLimit {
+  // max|X| may not exceed this for the tests to be skipped.
+  Extended LargestSafeX;
+  // An upper bound of max|X| over the current iterate.
+  Extended LargestX;
+};
+
+// Step 2 of a row: the sum over j != i of A[i][j]·X[j]. The product stays
+// extended, the sum is rounded to double at each store. The two loops skip
+// exactly the diagonal and nothing else (a zero coefficient still counts).
+template <bool Checked>
+double RowSum(const double* Row, const double* X, int I, int Order)
+{
+  double Sum = +0.0;
+  for (int J = 1; J < I; ++J) {
+    const Extended Value = Extended(Sum) + Extended(Row[J]) * Extended(X[J]);
+    Sum = Checked ? StoreDouble(Value) : static_cast<double>(Value);
+  }
+  for (int J = I + 1; J <= Order; ++J) {
+    const Extended Value = Extended(Sum) + Extended(Row[J]) * Extended(X[J]);
+    Sum = Checked ? StoreDouble(Value) : static_cast<double>(Value);
+  }
+  return Sum;
+}
+
+Extended LargestMagnitude(const double* Values, int From, int To)
+{
+  Extended Largest = 0;
+  for (int K = From; K <= To; ++K)
+    if (__builtin_fabsl(Values[K]) > Largest)
+      Largest = __builtin_fabsl(Values[K]);
+  return Largest;
+}
+
+TRowSumLimit RowSumLimit(const TLinearSystem& System)
+{
+  Extended LargestA = 0;
+  for (int I = 1; I <= System.Order; ++I) {
+    const Extended Row = LargestMagnitude(System.A[I], 1, System.Order);
+    if (Row > LargestA)
+      LargestA = Row;
+  }
+  TRowSumLimit Limit;
+  // Halved, so that the rounding of this quotient cannot matter.
+  Limit.LargestSafeX = LargestA == 0 ? SafeRowSumBound
+                                     : SafeRowSumBound / 2 / (LargestA * System.Order);
+  Limit.LargestX = LargestMagnitude(System.X, 1, System.Order);
+  return Limit;
+}
+
+void SweepRows(TLinearSystem& System, TRowSumLimit& Limit)
 {
   const int Order = System.Order;
   for (int I = 1; I <= Order; ++I) {
     const double* Row = System.A[I];
-    // Step 1: the row sum starts at +0.
-    double Sum = +0.0;
-    // Step 2: add every off-diagonal term. The product stays extended, the
-    // sum is rounded to double at each store. The two loops skip exactly
-    // the diagonal and nothing else (a zero coefficient still counts).
-    for (int J = 1; J < I; ++J)
-      Sum = StoreDouble(Extended(Sum) + Extended(Row[J]) * Extended(System.X[J]));
-    for (int J = I + 1; J <= Order; ++J)
-      Sum = StoreDouble(Extended(Sum) + Extended(Row[J]) * Extended(System.X[J]));
+    // Steps 1-2: the row sum, tested for overflow only where it could occur.
+    const double Sum = Limit.LargestX <= Limit.LargestSafeX
+                           ? RowSum<false>(Row, System.X, I, Order)
+                           : RowSum<true>(Row, System.X, I, Order);
     System.RowSum[I] = Sum;
     // Step 3: remember the old component.
     const double Previous = System.X[I];
@@ -32,21 +85,32 @@ void Sweep(TLinearSystem& System)
     }
     const double Next = StoreDouble(Difference / Extended(Diagonal));
     System.X[I] = Next;
+    if (__builtin_fabsl(Next) > Limit.LargestX)
+      Limit.LargestX = __builtin_fabsl(Next);
     // Step 5: the change is compared unrounded.
     const Extended Change = Extended(Previous) - Extended(Next);
-    if ((Change < 0 ? -Change : Change) < Extended(System.Tolerance))
+    if (__builtin_fabsl(Change) < Extended(System.Tolerance))
       ++System.ConvergedCount;
   }
+}
+
+}  // namespace
+
+void Sweep(TLinearSystem& System)
+{
+  TRowSumLimit Limit = RowSumLimit(System);
+  SweepRows(System, Limit);
 }
 
 void Iterate(TLinearSystem& System)
 {
   // Step 1.
   System.SweepCount = 0;
+  TRowSumLimit Limit = RowSumLimit(System);
   // Step 2: a 64-bit counter, so that MaxIterations = 2147483647 ends.
   for (std::int64_t K = 1; K <= System.MaxIterations; ++K) {
     System.ConvergedCount = 0;
-    Sweep(System);
+    SweepRows(System, Limit);
     ++System.SweepCount;
     if (System.ConvergedCount == System.Order)
       return;

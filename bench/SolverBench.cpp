@@ -1,0 +1,195 @@
+// The cost of the sweeps, the number texts and a whole run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Arithmetic.h"
+#include "LinearSystem.h"
+#include "NumberText.h"
+#include "Run.h"
+
+namespace {
+
+// A diagonally dominant system of order N: it never diverges, and with
+// tolerance 0 every one of MaxIterations sweeps runs.
+void LoadDominant(TLinearSystem& S, int N, int MaxIterations)
+{
+  std::memset(&S, 0, sizeof S);
+  S.Order = N;
+  S.MaxIterations = MaxIterations;
+  S.Tolerance = 0;
+  for (int I = 1; I <= N; ++I) {
+    for (int J = 1; J <= N; ++J)
+      S.A[I][J] = I == J ? 2.0 * N : 1.0 / (I + J);
+    S.B[I] = I;
+    S.X[I] = 0;
+  }
+}
+
+constexpr int SweepsPerIteration = 100;
+
+void ResetGuess(TLinearSystem& S, int N)
+{
+  for (int I = 1; I <= N; ++I)
+    S.X[I] = 0;
+}
+
+void BM_Iterate(benchmark::State& State)
+{
+  const int N = int(State.range(0));
+  static TLinearSystem S;
+  LoadDominant(S, N, SweepsPerIteration);
+  for (auto _ : State) {
+    ResetGuess(S, N);
+    Iterate(S);
+    benchmark::DoNotOptimize(S.X);
+  }
+  State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * (N - 1));
+}
+BENCHMARK(BM_Iterate)->Arg(10)->Arg(100);
+
+// The same arithmetic as the plainest loop over local arrays: extended
+// products and sums, each sum and each new component rounded to double.
+void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B,
+                     double* X, double Tolerance)
+{
+  for (int K = 1; K <= Sweeps; ++K) {
+    int Converged = 0;
+    for (int I = 1; I <= N; ++I) {
+      double Sum = 0;
+      for (int J = 1; J <= N; ++J)
+        if (J != I)
+          Sum = double((long double)Sum + (long double)A[I][J] * (long double)X[J]);
+      const double Previous = X[I];
+      X[I] = double(((long double)B[I] - (long double)Sum) / (long double)A[I][I]);
+      long double Change = (long double)Previous - (long double)X[I];
+      if ((Change < 0 ? -Change : Change) < (long double)Tolerance)
+        ++Converged;
+    }
+    if (Converged == N)
+      break;
+  }
+}
+
+void BM_IterateReference(benchmark::State& State)
+{
+  const int N = int(State.range(0));
+  static TLinearSystem S;
+  LoadDominant(S, N, SweepsPerIteration);
+  for (auto _ : State) {
+    ResetGuess(S, N);
+    ReferenceSweeps(N, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
+    benchmark::DoNotOptimize(S.X);
+  }
+  State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * (N - 1));
+}
+BENCHMARK(BM_IterateReference)->Arg(10)->Arg(100);
+
+// The answers of an order-100 run, as bench/order100-input.sh prints them:
+// diagonally dominant, tolerance 0, "," as the separator.
+std::vector<std::string> Order100Answers(int Sweeps)
+{
+  const int N = 100;
+  std::vector<std::string> Answers = {std::to_string(N)};
+  for (int I = 1; I <= N; ++I) {
+    for (int J = 1; J <= N; ++J)
+      Answers.push_back(I == J ? std::to_string(2 * N) : "0," + std::to_string(I * J % 97));
+    Answers.push_back(std::to_string(I));
+  }
+  Answers.push_back(std::to_string(Sweeps));
+  for (int I = 1; I <= N; ++I)
+    Answers.push_back("0");
+  Answers.push_back("0");
+  return Answers;
+}
+
+// The 20,000 sweeps of the console's order-100 run, alone: the yardstick
+// for the console's time on the same answers (scripts/bench).
+void BM_Iterate20000Sweeps(benchmark::State& State)
+{
+  const std::vector<std::string> Answers = Order100Answers(20000);
+  TLinearSystem& S = LinearSystem;
+  std::memset(&S, 0, sizeof S);
+  S.Order = 100;
+  S.MaxIterations = 20000;
+  std::size_t Next = 1;
+  for (int I = 1; I <= 100; ++I) {
+    for (int J = 1; J <= 100; ++J)
+      S.A[I][J] = StoreDouble(ParseRealText(Answers[Next++], U','));
+    S.B[I] = StoreDouble(ParseRealText(Answers[Next++], U','));
+  }
+  for (auto _ : State) {
+    ResetGuess(S, 100);
+    Iterate(S);
+    benchmark::DoNotOptimize(S.X);
+  }
+  State.SetItemsProcessed(State.iterations() * 20000LL * 100 * 99);
+}
+BENCHMARK(BM_Iterate20000Sweeps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const std::vector<std::string> RealTexts = {
+    "0",         "1",          "-2,5",        "0,0001",       "3,14159265358979",
+    "1e-5",      "-2,5E-7",    "1,5E20",      "123456789012345", "0,100019290123457",
+    "  42  ",    ",5",         "7,",          "1e300",        "0,30000000000000004",
+    "12345678901234567890123", "1,2345678901234567890123e-300", "4,94065645841247E-324"};
+
+void BM_ParseRealText(benchmark::State& State)
+{
+  std::size_t K = 0;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(ParseRealText(RealTexts[K], U','));
+    K = K + 1 == RealTexts.size() ? 0 : K + 1;
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_ParseRealText);
+
+void BM_RealText(benchmark::State& State)
+{
+  std::vector<double> Values;
+  for (const std::string& Text : RealTexts)
+    Values.push_back(double(ParseRealText(Text, U',')));
+  Values.push_back(1.0 / 3);
+  Values.push_back(-1.7976931348623157e308);
+  std::size_t K = 0;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(RealText(Values[K], U','));
+    K = K + 1 == Values.size() ? 0 : K + 1;
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_RealText);
+
+// Answers from memory, lines counted and dropped.
+class TMemoryPlatform : public TPlatform {
+public:
+  explicit TMemoryPlatform(const std::vector<std::string>& Answers) : Answers(Answers) {}
+
+  std::string AskText(std::string_view, std::string_view, std::string_view) override
+  {
+    return Answers[Next++];
+  }
+  void AddLine(std::string_view Text) override { Characters += Text.size(); }
+  char32_t LocaleDecimalSeparator() override { return U','; }
+
+  const std::vector<std::string>& Answers;
+  std::size_t Next = 0;
+  std::size_t Characters = 0;
+};
+
+// A whole order-100 run of one sweep: 10,203 answers, 10,709 lines.
+void BM_ExecuteRun(benchmark::State& State)
+{
+  const std::vector<std::string> Answers = Order100Answers(1);
+  for (auto _ : State) {
+    TMemoryPlatform Platform(Answers);
+    ExecuteRun(Platform);
+    benchmark::DoNotOptimize(Platform.Characters);
+  }
+  State.SetItemsProcessed(State.iterations() * std::int64_t(Answers.size()));
+}
+BENCHMARK(BM_ExecuteRun)->Name("BM_ExecuteRun/100");
+
+}  // namespace

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Prints the answers of an order-100 run (diagonally dominant, "," as the
+# separator) with the sweep limit $1 and tolerance 0.
+sweeps="${1:-20000}"
+awk -v sweeps="$sweeps" 'BEGIN {
+  n = 100; print n
+  for (i = 1; i <= n; i++) {
+    for (j = 1; j <= n; j++) {
+      if (i == j) print 2 * n; else printf "0,%d\n", (i * j) % 97
+    }
+    print i
+  }
+  print sweeps
+  for (i = 1; i <= n; i++) print 0
+  print 0
+}'
