@@ -252,7 +252,9 @@ TEST(ExecuteRun, LeavesTheFloatingPointEnvironmentAsItWas)
            {"1", "0", "0", "3", "0", "0,1"},
            {"2", "1", "10", "1", "10", "1", "1", "1000", "0", "0", "0"},
            {"101"},
-           {"1", "1e-400", "0,1", "1", "0", "1"}}) {
+           {"1", "1e-400", "0,1", "1", "0", "1"},
+           {"1", "1e-300", "1e300", "3", "0", "0,1"},
+           {"1", "1e5000"}}) {
     std::feclearexcept(FE_ALL_EXCEPT);
     std::fenv_t Before;
     std::fegetenv(&Before);
@@ -260,8 +262,16 @@ TEST(ExecuteRun, LeavesTheFloatingPointEnvironmentAsItWas)
     RunToEnd(Platform);
     std::fenv_t After;
     std::fegetenv(&After);
-    EXPECT_EQ(std::memcmp(&Before, &After, sizeof Before), 0) << Answers[0];
+    // The x87 control word, the exception flags of its status word, and
+    // MXCSR (the condition codes and last-instruction pointers are not state).
+    EXPECT_EQ(Before.__control_word, After.__control_word) << Answers[0];
+    EXPECT_EQ(Before.__status_word & FE_ALL_EXCEPT, After.__status_word & FE_ALL_EXCEPT) << Answers[0];
+    EXPECT_EQ(Before.__mxcsr, After.__mxcsr) << Answers[0];
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    // And the program's rounding: a fresh run gives the worked transcript.
+    TRecordingPlatform Worked(WorkedAnswers);
+    RunToEnd(Worked);
+    EXPECT_EQ(Worked.Lines, WorkedTranscript) << Answers[0];
   }
 }
 
