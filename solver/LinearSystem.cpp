@@ -106,6 +106,15 @@ void Iterate(TLinearSystem& System)
 {
   // Step 1.
   System.SweepCount = 0;
+  // A negative order makes every sweep empty and never meets the stop test:
+  // count the sweeps without making them (up to 2^31 - 1 of them).
+  if (System.Order < 0) {
+    if (System.MaxIterations > 0) {
+      System.ConvergedCount = 0;
+      System.SweepCount = System.MaxIterations;
+    }
+    return;
+  }
   TRowSumLimit Limit = RowSumLimit(System);
   // Step 2: a 64-bit counter, so that MaxIterations = 2147483647 ends.
   for (std::int64_t K = 1; K <= System.MaxIterations; ++K) {

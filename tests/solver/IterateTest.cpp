@@ -65,6 +65,8 @@ TEST_F(IterateTest, StopRuleAndCount)
            {"no sweep when the limit is negative", 1, -5, 1.0, 0},
            {"order zero stops after one sweep", 0, 10, -1.0, 1},
            {"negative order never stops early", -3, 10, 1.0, 10},
+           {"negative order, largest limit", -1, 2147483647, 1.0, 2147483647},
+           {"negative order, negative limit", -1, -4, 1.0, 0},
            {"tolerance zero never passes", 1, 7, 0.0, 7},
            {"negative tolerance never passes", 1, 7, -1.0, 7},
            {"far guess needs two sweeps", 1, 10, 0.5, 2},
