@@ -103,7 +103,7 @@ struct TBigUInt {
       return false;
     }
     const int Offset = int(Shift % 32);
-    const bool Below = (Top & ((unsigned __int128)1 << Offset) - 1) != 0;
+    const bool Below = (Top & (((unsigned __int128)1 << Offset) - 1)) != 0;
     Top >>= Offset;
     if (Below)
       return true;

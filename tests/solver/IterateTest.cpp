@@ -76,8 +76,9 @@ TEST_F(IterateTest, StopRuleAndCount)
     S.Order = Case.Order;
     Iterate(S);
     EXPECT_EQ(S.SweepCount, Case.Sweeps);
-    if (Case.MaxIterations <= 0)
+    if (Case.MaxIterations <= 0) {
       EXPECT_EQ(S.X[1], 0.0);
+    }
   }
 }
 

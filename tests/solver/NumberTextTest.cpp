@@ -130,7 +130,7 @@ TEST(ParseRealText, AcceptsTheForms)
   ExpectReal(7.0L, "007");
   ExpectReal(0.0001L, "0,0001");
   ExpectReal(1e499L, "1e499");
-  ExpectReal(1e-4999L * 1e10L, "1e-4989");
+  ExpectReal(1e-4940L, "1e-4940");  // an extended denormal
   ExpectReal(0.0L, "1e-4999");
   ExpectReal(1e40L, "0,00000000001e51");
   ExpectReal(1.5L, "1.5", Point);

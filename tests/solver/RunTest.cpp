@@ -222,7 +222,7 @@ TEST(ExecuteRun, SeparatorIsAskedAtEachConversion)
 TEST(ExecuteRun, AnswersAreQuotedExactly)
 {
   // Format directives, NUL bytes and invalid UTF-8 are quoted as typed.
-  for (const std::string Answer :
+  for (const std::string& Answer :
        {std::string("%s%n%x"), std::string("1\0" "2", 3), std::string("\xff\xfe"),
         std::string("{}")}) {
     TRecordingPlatform Platform({"1", Answer});
