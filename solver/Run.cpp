@@ -78,7 +78,8 @@ void ExecuteRun(TPlatform& Platform)
   Platform.AddLine("");
   Platform.AddLine("Solução inicial");
   for (int I = 1; I <= Order; ++I) {
-    S.X[I] = AskReal(Platform, "Solução inicial", "x" + Index(I));
+    const std::string Prompt = std::string("x") + Index(I);
+    S.X[I] = AskReal(Platform, "Solução inicial", Prompt);
     Platform.AddLine("x[" + Index(I) + "]= " + Real(Platform, S.X[I]));
   }
 
@@ -96,7 +97,7 @@ void ExecuteRun(TPlatform& Platform)
   const std::string Count =
       "Foram necessárias " + IntegerText(S.SweepCount) + " iteraçoes com a tolerância dada";
   for (int I = 1; I <= Order; ++I) {
-    Platform.AddLine("x" + Index(I) + "=" + Real(Platform, S.X[I]));
+    Platform.AddLine(std::string("x") + Index(I) + "=" + Real(Platform, S.X[I]));
     Platform.AddLine(Rule23);
     Platform.AddLine(Count);
   }
