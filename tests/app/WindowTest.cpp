@@ -270,6 +270,9 @@ private slots:
   {
     struct {
       int MaxLength = 0;
+      int ButtonGap = 0;
+      QRect Ok, ExpectedOk;
+      QSize Size, Expected;
       QString Selected, Typed;
       bool Focused = false, OkDefault = false, Fixed = false, FormBlocked = false;
     } Seen;
@@ -283,6 +286,18 @@ private slots:
       Seen.Focused = Dialog->focusWidget() == Edit;
       Seen.OkDefault = Dialog->findChild<QPushButton*>("OK")->isDefault();
       Seen.Fixed = Dialog->minimumSize() == Dialog->maximumSize();
+      // The layout in units of the dialog font's average letter width and
+      // height: the buttons 15 pixels below the edit box, 13 above the edge.
+      const QFontMetrics Metrics(Dialog->font());
+      const int X = Metrics.horizontalAdvance(
+                        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52;
+      const TInputDialogLayout Layout = InputDialogLayout(X, Metrics.height());
+      const QWidget* OkButton = Dialog->findChild<QPushButton*>("OK");
+      Seen.Size = Dialog->size();
+      Seen.Expected = QSize(Layout.ClientWidth, OkButton->geometry().bottom() + 1 + 13);
+      Seen.ButtonGap = OkButton->y() - (Edit->geometry().bottom() + 1);
+      Seen.Ok = OkButton->geometry();
+      Seen.ExpectedOk = QRect(Layout.OkLeft, OkButton->y(), Layout.ButtonWidth, Layout.ButtonHeight);
       Seen.FormBlocked = QApplication::activeModalWidget() == Dialog && Dialog->isModal();
       // Typing replaces the selected default; spaces are kept.
       QTest::keyClicks(Edit, QString(300, u'7') + "  ");
@@ -292,6 +307,9 @@ private slots:
     const QString Answer = AskText("Caption", "Prompt", "def");
     QCOMPARE(Seen.MaxLength, 255);
     QCOMPARE(Seen.Selected, QStringLiteral("def"));
+    QCOMPARE(Seen.Size, Seen.Expected);
+    QCOMPARE(Seen.ButtonGap, 15);
+    QCOMPARE(Seen.Ok, Seen.ExpectedOk);
     QVERIFY(Seen.Focused);
     QVERIFY(Seen.OkDefault);
     QVERIFY(Seen.Fixed);
