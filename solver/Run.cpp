@@ -21,8 +21,6 @@ private:
   std::fenv_t Saved;
 };
 
-std::string Index(int I) { return IntegerText(I); }
-
 // Asks for a real and stores it into a double.
 double AskReal(TPlatform& Platform, std::string_view Caption, std::string_view Prompt)
 {
@@ -59,11 +57,11 @@ void ExecuteRun(TPlatform& Platform)
   for (int I = 1; I <= Order; ++I) {
     Platform.AddLine(Rule43);
     for (int J = 1; J <= Order; ++J) {
-      const std::string Name = "a[" + Index(I) + "," + Index(J) + "]";
+      const std::string Name = "a[" + IntegerText(I) + "," + IntegerText(J) + "]";
       S.A[I][J] = AskReal(Platform, "Matriz", Name);
       Platform.AddLine(Name + "= " + Real(Platform, S.A[I][J]));
     }
-    const std::string Name = "b[" + Index(I) + "]";
+    const std::string Name = "b[" + IntegerText(I) + "]";
     S.B[I] = AskReal(Platform, "Vetor b", Name);
     Platform.AddLine(Name + "= " + Real(Platform, S.B[I]));
     Platform.AddLine(Rule43);
@@ -78,9 +76,9 @@ void ExecuteRun(TPlatform& Platform)
   Platform.AddLine("");
   Platform.AddLine("Solução inicial");
   for (int I = 1; I <= Order; ++I) {
-    const std::string Prompt = std::string("x") + Index(I);
+    const std::string Prompt = std::string("x") + IntegerText(I);
     S.X[I] = AskReal(Platform, "Solução inicial", Prompt);
-    Platform.AddLine("x[" + Index(I) + "]= " + Real(Platform, S.X[I]));
+    Platform.AddLine("x[" + IntegerText(I) + "]= " + Real(Platform, S.X[I]));
   }
 
   // Step 8: the tolerance.
@@ -97,7 +95,7 @@ void ExecuteRun(TPlatform& Platform)
   const std::string Count =
       "Foram necessárias " + IntegerText(S.SweepCount) + " iteraçoes com a tolerância dada";
   for (int I = 1; I <= Order; ++I) {
-    Platform.AddLine(std::string("x") + Index(I) + "=" + Real(Platform, S.X[I]));
+    Platform.AddLine(std::string("x") + IntegerText(I) + "=" + Real(Platform, S.X[I]));
     Platform.AddLine(Rule23);
     Platform.AddLine(Count);
   }
