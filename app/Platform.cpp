@@ -113,14 +113,28 @@ void AddLine(QPlainTextEdit* Memo, const QString& Text)
   // and is not the only one.
   const bool Empty = Document->isEmpty();
   const bool EndsWithBreak = Document->blockCount() > 1 && Document->lastBlock().length() == 1;
+  // A caret at the end moves along with what is inserted there.
+  if (!Memo->textCursor().atEnd())
+    Memo->moveCursor(QTextCursor::End);
   QTextCursor Cursor(Document);
   Cursor.movePosition(QTextCursor::End);
   if (Empty || EndsWithBreak)
     Cursor.insertText(Text + QChar(u'\n'));
   else
     Cursor.insertText(QChar(u'\n') + Text);
-  Memo->setTextCursor(Cursor);
-  Memo->ensureCursorVisible();
+  // The memo is repainted only when the event loop runs (a dialog, or the
+  // end of the run): scroll the newest line into view once, then, rather
+  // than scrolling the whole view for every line appended in between.
+  if (!Memo->property("ScrollPending").toBool()) {
+    Memo->setProperty("ScrollPending", true);
+    QMetaObject::invokeMethod(
+        Memo,
+        [Memo] {
+          Memo->setProperty("ScrollPending", false);
+          Memo->ensureCursorVisible();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 char32_t LocaleDecimalSeparator()

@@ -14,8 +14,9 @@ class QWidget;
 // closes the dialog. The edit box holds at most 255 characters.
 QString AskText(const QString& Caption, const QString& Prompt, const QString& Default);
 
-// Appends Text as a new last line of Memo, leaving the caret after it and
-// the newest line in view. When the memo's last line has no line break
+// Appends Text as a new last line of Memo, leaving the caret after it; the
+// newest line is scrolled into view when the event loop next runs (before
+// anything is repainted). When the memo's last line has no line break
 // (typed by the user), the break comes first and an empty Text only ends it.
 void AddLine(QPlainTextEdit* Memo, const QString& Text);
 

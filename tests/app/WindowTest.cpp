@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "Platform.h"
@@ -160,6 +161,7 @@ private slots:
     QCOMPARE(User.Defaults, QStringList(11, QString()));
     // The caret ends after the last line and the newest line is in view.
     QVERIFY(Form->Memo1->textCursor().atEnd());
+
   }
 
   void errorBoxReportsAndKeepsTheLines_data()
@@ -259,9 +261,12 @@ private slots:
       else
         QTest::keyClicks(Form->Memo1, QString(C));
     }
+    // A caret left at the start moves to the end with the first line.
+    Form->Memo1->moveCursor(QTextCursor::Start);
     TUser User({"0", "5", "1"});
     Execute(User);
     QCOMPARE(Memo(), Expected);
+    QVERIFY(Form->Memo1->textCursor().atEnd());
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
     QVERIFY(Memo().isEmpty());
   }
@@ -366,6 +371,17 @@ private slots:
     QFETCH(QString, Path);
     QFETCH(QString, Title);
     QCOMPARE(ApplicationTitle(Path), Title);
+  }
+
+  void newestLineStaysInView()
+  {
+    for (int K = 1; K <= 200; ++K)
+      AddLine(Form->Memo1, QString::number(K));
+    QCoreApplication::processEvents();
+    QVERIFY(Form->Memo1->textCursor().atEnd());
+    QVERIFY(Form->Memo1->verticalScrollBar()->value() > 0);
+    const QRect Caret = Form->Memo1->cursorRect();
+    QVERIFY(Caret.top() >= 0 && Caret.bottom() < Form->Memo1->viewport()->height());
   }
 
   void addLineKeepsTheLineRule_data()
