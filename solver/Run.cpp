@@ -8,11 +8,17 @@
 
 namespace {
 
-// Restores the floating-point environment (control words and the sticky
-// flags that ordinary rounding sets) when the run ends, however it ends.
+// Runs the run's arithmetic in the default environment (round to nearest,
+// extended precision, no traps), whatever the caller left, and restores the
+// caller's environment (control words and the sticky flags that ordinary
+// rounding sets) when the run ends, however it ends.
 class TFloatEnvironmentGuard {
 public:
-  TFloatEnvironmentGuard() { std::fegetenv(&Saved); }
+  TFloatEnvironmentGuard()
+  {
+    std::fegetenv(&Saved);
+    std::fesetenv(FE_DFL_ENV);
+  }
   ~TFloatEnvironmentGuard() { std::fesetenv(&Saved); }
   TFloatEnvironmentGuard(const TFloatEnvironmentGuard&) = delete;
   TFloatEnvironmentGuard& operator=(const TFloatEnvironmentGuard&) = delete;

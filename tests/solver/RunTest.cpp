@@ -275,4 +275,17 @@ TEST(ExecuteRun, LeavesTheFloatingPointEnvironmentAsItWas)
   }
 }
 
+TEST(ExecuteRun, RoundsToNearestWhateverTheCallerLeft)
+{
+  // Rounding 1e-400 upward would store the smallest denormal, not 0.
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  TRecordingPlatform Platform({"1", "1", "1", "1", "1e-400", "1"});
+  RunToEnd(Platform);
+  const int Mode = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  ASSERT_EQ(Platform.Lines.size(), 17u);
+  EXPECT_EQ(Platform.Lines[9], "x[1]= 0");
+  EXPECT_EQ(Mode, FE_UPWARD);
+}
+
 }  // namespace
