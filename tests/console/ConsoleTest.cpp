@@ -182,4 +182,29 @@ TEST(Console, UnwritableOutputEndsWithAnError)
   }
 }
 
+TEST(Console, OutputClosedEarlyEndsWithAnError)
+{
+  // An order-100 transcript is larger than a pipe holds, so the console is
+  // still writing when the reader goes away after one byte.
+  std::string Input = "100\n";
+  for (int I = 1; I <= 100; ++I) {
+    for (int J = 1; J <= 100; ++J)
+      Input += I == J ? "200\n" : "1\n";
+    Input += "1\n";
+  }
+  Input += "1\n";
+  for (int I = 1; I <= 100; ++I)
+    Input += "0\n";
+  Input += "0\n";
+  char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
+  const std::string Dir = ::mkdtemp(Folder);
+  std::ofstream(Dir + "/in", std::ios::binary) << Input;
+  const std::string Command = "{ " JACOBI_CONSOLE " --decimal-separator , < " + Dir + "/in 2> " +
+                              Dir + "/err; echo $? > " + Dir + "/status; } | head -c 1 > /dev/null";
+  ASSERT_EQ(std::system(Command.c_str()), 0);
+  EXPECT_EQ(ReadFile(Dir + "/status"), "1\n");
+  EXPECT_EQ(ReadFile(Dir + "/err"), "Cannot write the transcript: Broken pipe.\n");
+  std::system(("rm -rf " + Dir).c_str());
+}
+
 }  // namespace
