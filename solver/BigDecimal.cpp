@@ -338,3 +338,116 @@ bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Nega
   Result = MakeExtended(Negative, Significand, int(UnitExponent));
   return true;
 }
+
+namespace {
+
+// The powers of ten a quick conversion can meet: w × 10^q with w below
+// 10^19 is zero below 10^-4951 and beyond the range from 10^4933 on.
+constexpr int SmallestPower = -4970;
+constexpr int LargestPower = 4933;
+
+// 10^q as a 128-bit significand with its top bit set, truncated:
+// 10^q = (Significand + f) × 2^BinaryExponent with 0 <= f < 1.
+struct TPowerOfTen {
+  unsigned __int128 Significand;
+  int BinaryExponent;
+};
+
+// The top 128 bits of Value (at least 1), truncated; Shift says how many
+// bits were cut off (negative when Value had fewer than 128).
+unsigned __int128 Top128(const TBigUInt& Value, std::int64_t& Shift)
+{
+  const std::int64_t Length = Value.BitLength();
+  Shift = Length - 128;
+  unsigned __int128 Top = 0;
+  for (std::int64_t Bit = Length - 1; Bit >= std::max<std::int64_t>(Shift, 0); --Bit)
+    Top = (Top << 1) | ((Value.Limbs[std::size_t(Bit / 32)] >> (Bit % 32)) & 1);
+  if (Shift < 0)
+    Top <<= -Shift;
+  return Top;
+}
+
+// Built once, on first use, exactly: 10^q by repeated multiplication, and
+// 10^-q as floor(2^Scale / 10^q) by repeated exact division by ten.
+const std::vector<TPowerOfTen>& PowersOfTen()
+{
+  static const std::vector<TPowerOfTen> Table = [] {
+    std::vector<TPowerOfTen> Powers(std::size_t(LargestPower - SmallestPower + 1));
+    TBigUInt Value;
+    Value.MultiplyAdd(1, 1);
+    for (int Q = 0; Q <= LargestPower; ++Q) {
+      std::int64_t Shift;
+      const unsigned __int128 Top = Top128(Value, Shift);
+      Powers[std::size_t(Q - SmallestPower)] = {Top, int(Shift)};
+      Value.MultiplyAdd(10, 0);
+    }
+    // 2^Scale / 10^4970 still has well over 128 bits.
+    constexpr std::int64_t Scale = 16800;
+    TBigUInt Reciprocal;
+    Reciprocal.MultiplyAdd(1, 1);
+    Reciprocal.ShiftLeft(Scale);
+    for (int Q = 1; Q <= -SmallestPower; ++Q) {
+      std::uint64_t Remainder = 0;
+      for (std::size_t K = Reciprocal.Limbs.size(); K-- > 0;) {
+        const std::uint64_t Current = (Remainder << 32) | Reciprocal.Limbs[K];
+        Reciprocal.Limbs[K] = std::uint32_t(Current / 10);
+        Remainder = Current % 10;
+      }
+      Reciprocal.Trim();
+      std::int64_t Shift;
+      const unsigned __int128 Top = Top128(Reciprocal, Shift);
+      Powers[std::size_t(-Q - SmallestPower)] = {Top, int(Shift - Scale)};
+    }
+    return Powers;
+  }();
+  return Table;
+}
+
+}  // namespace
+
+bool QuickDecimalToExtended(std::uint64_t Mantissa, std::int64_t Exponent, bool Negative,
+                            Extended& Result)
+{
+  if (Mantissa == 0 || Exponent < SmallestPower || Exponent > LargestPower)
+    return false;
+  const TPowerOfTen& Power = PowersOfTen()[std::size_t(Exponent - SmallestPower)];
+  // Step 1: W × M, W the mantissa with its top bit set, as 192 bits P. The
+  // exact value lies in [P, P + W) × 2^(BinaryExponent - Normalise).
+  const int Normalise = std::countl_zero(Mantissa);
+  const std::uint64_t W = Mantissa << Normalise;
+  const auto Low = (unsigned __int128)W * std::uint64_t(Power.Significand);
+  const auto High = (unsigned __int128)W * std::uint64_t(Power.Significand >> 64);
+  const unsigned __int128 Middle = (Low >> 64) + std::uint64_t(High);
+  const std::uint64_t P2 = std::uint64_t(High >> 64) + std::uint64_t(Middle >> 64);
+  const std::uint64_t P1 = std::uint64_t(Middle);
+  const std::uint64_t P0 = std::uint64_t(Low);
+  // Step 2: the 64-bit significand and what lies below it. P has its top
+  // bit at 191 or 190.
+  const bool Top191 = (P2 >> 63) != 0;
+  const int RestBits = Top191 ? 128 : 127;
+  std::uint64_t Significand = Top191 ? P2 : (P2 << 1) | (P1 >> 63);
+  const unsigned __int128 Rest =
+      Top191 ? ((unsigned __int128)P1 << 64 | P0)
+             : ((unsigned __int128)(P1 & ~(std::uint64_t(1) << 63)) << 64 | P0);
+  const unsigned __int128 Half = (unsigned __int128)1 << (RestBits - 1);
+  // Step 3: round to nearest only where the whole interval rounds alike;
+  // otherwise (a chance of about 2^-63) leave it to the exact path.
+  bool Up;
+  if (Rest <= Half && Half - Rest >= W)
+    Up = false;
+  else if (Rest > Half && (RestBits == 128 ? ~Rest >= W - 1 : ((unsigned __int128)1 << 127) - Rest >= W))
+    Up = true;
+  else
+    return false;
+  std::int64_t UnitExponent = std::int64_t(RestBits) + Power.BinaryExponent - Normalise;
+  if (Up && ++Significand == 0) {
+    Significand = std::uint64_t(1) << 63;
+    ++UnitExponent;
+  }
+  // Step 4: normal results only; denormals and overflow take the exact path.
+  const std::int64_t Leading = UnitExponent + 63;
+  if (Leading < -16382 || Leading > 16383)
+    return false;
+  Result = MakeExtended(Negative, Significand, int(UnitExponent));
+  return true;
+}

@@ -231,13 +231,19 @@ Extended ParseRealText(std::string_view Text, char32_t Separator)
 
   // Quick path: at most 19 digits times an exact power of ten is one
   // correctly rounded extended multiplication or division.
-  if (Significant <= 19 && Scale >= -MaxExactPow10 && Scale <= MaxExactPow10) {
+  if (Significant <= 19) {
     std::uint64_t Mantissa = 0;
     for (std::size_t K = First; K <= Last; ++K)
       Mantissa = Mantissa * 10 + std::uint64_t(Digit(K) - '0');
-    const Extended Magnitude = Scale >= 0 ? Extended(Mantissa) * Pow10[Scale]
-                                          : Extended(Mantissa) / Pow10[-Scale];
-    return Negative ? -Magnitude : Magnitude;
+    if (Scale >= -MaxExactPow10 && Scale <= MaxExactPow10) {
+      const Extended Magnitude = Scale >= 0 ? Extended(Mantissa) * Pow10[Scale]
+                                            : Extended(Mantissa) / Pow10[-Scale];
+      return Negative ? -Magnitude : Magnitude;
+    }
+    // Larger exponents: a 128-bit power of ten decides all but rare cases.
+    Extended Value;
+    if (QuickDecimalToExtended(Mantissa, Scale, Negative, Value))
+      return Value;
   }
 
   std::string Digits;

@@ -201,12 +201,16 @@ TEST(ParseRealText, AgreesWithCorrectlyRoundedReference)
       Text += char('0' + Random() % 10);
     return Text;
   };
-  for (int Case = 0; Case < 20000; ++Case) {
-    const int Shape = int(Random() % 4);
+  for (int Case = 0; Case < 40000; ++Case) {
+    const int Shape = int(Random() % 5);
     int IntegerCount = int(Random() % 25), FractionCount = int(Random() % 25);
     if (Shape == 3) {  // long texts, where the big-number path decides
       IntegerCount = int(Random() % 400);
       FractionCount = int(Random() % 400);
+    }
+    if (Shape == 4) {  // at most 19 digits, exponents over the whole range
+      IntegerCount = 1 + int(Random() % 19);
+      FractionCount = 0;
     }
     std::string Integer = Digits(IntegerCount), Fraction = Digits(FractionCount);
     if (Integer.empty() && Fraction.empty())
@@ -216,7 +220,8 @@ TEST(ParseRealText, AgreesWithCorrectlyRoundedReference)
     case 0: Exponent = int(Random() % 61) - 30; break;
     case 1: Exponent = int(Random() % 9999) - 4999; break;
     case 2: Exponent = int(Random() % 1000) - 500; break;
-    default: Exponent = int(Random() % 9000) - 4500; break;
+    case 3: Exponent = int(Random() % 9000) - 4500; break;
+    default: Exponent = int(Random() % 9950) - 4990; break;
     }
     const std::string Mantissa = Integer + (Fraction.empty() ? "" : "," + Fraction);
     const std::string Text = Mantissa + "e" + std::to_string(Exponent);
