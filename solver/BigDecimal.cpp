@@ -405,37 +405,47 @@ const std::vector<TPowerOfTen>& PowersOfTen()
 
 }  // namespace
 
-bool QuickDecimalToExtended(std::uint64_t Mantissa, std::int64_t Exponent, bool Negative,
-                            Extended& Result)
+bool QuickDecimalToExtended(unsigned __int128 Mantissa, bool Sticky, std::int64_t Exponent,
+                            bool Negative, Extended& Result)
 {
   if (Mantissa == 0 || Exponent < SmallestPower || Exponent > LargestPower)
     return false;
   const TPowerOfTen& Power = PowersOfTen()[std::size_t(Exponent - SmallestPower)];
-  // Step 1: W × M, W the mantissa with its top bit set, as 192 bits P. The
-  // exact value lies in [P, P + W) × 2^(BinaryExponent - Normalise).
-  const int Normalise = std::countl_zero(Mantissa);
-  const std::uint64_t W = Mantissa << Normalise;
-  const auto Low = (unsigned __int128)W * std::uint64_t(Power.Significand);
-  const auto High = (unsigned __int128)W * std::uint64_t(Power.Significand >> 64);
-  const unsigned __int128 Middle = (Low >> 64) + std::uint64_t(High);
-  const std::uint64_t P2 = std::uint64_t(High >> 64) + std::uint64_t(Middle >> 64);
-  const std::uint64_t P1 = std::uint64_t(Middle);
-  const std::uint64_t P0 = std::uint64_t(Low);
-  // Step 2: the 64-bit significand and what lies below it. P has its top
-  // bit at 191 or 190.
-  const bool Top191 = (P2 >> 63) != 0;
-  const int RestBits = Top191 ? 128 : 127;
-  std::uint64_t Significand = Top191 ? P2 : (P2 << 1) | (P1 >> 63);
-  const unsigned __int128 Rest =
-      Top191 ? ((unsigned __int128)P1 << 64 | P0)
-             : ((unsigned __int128)(P1 & ~(std::uint64_t(1) << 63)) << 64 | P0);
-  const unsigned __int128 Half = (unsigned __int128)1 << (RestBits - 1);
+  // Step 1: W × M as 256 bits P, W the mantissa with its top bit set. The
+  // exact value lies in [P, P + Width) × 2^(BinaryExponent - Normalise),
+  // Width < 2^128 + 2^Normalise × (M + 1) <= 2^136 (a sticky mantissa has
+  // 38 digits, so Normalise <= 6).
+  const std::uint64_t MantissaHigh = std::uint64_t(Mantissa >> 64);
+  const int Normalise = MantissaHigh != 0 ? std::countl_zero(MantissaHigh)
+                                          : 64 + std::countl_zero(std::uint64_t(Mantissa));
+  if (Sticky && Normalise > 6)
+    return false;
+  const unsigned __int128 W = Mantissa << Normalise;
+  const std::uint64_t Wh = std::uint64_t(W >> 64), Wl = std::uint64_t(W);
+  const std::uint64_t Mh = std::uint64_t(Power.Significand >> 64);
+  const std::uint64_t Ml = std::uint64_t(Power.Significand);
+  const unsigned __int128 LL = (unsigned __int128)Wl * Ml, LH = (unsigned __int128)Wl * Mh;
+  const unsigned __int128 HL = (unsigned __int128)Wh * Ml, HH = (unsigned __int128)Wh * Mh;
+  const unsigned __int128 T1 =
+      (LL >> 64) + std::uint64_t(LH) + (unsigned __int128)std::uint64_t(HL);
+  const unsigned __int128 T2 = (T1 >> 64) + (LH >> 64) + (HL >> 64) + std::uint64_t(HH);
+  const std::uint64_t P3 = std::uint64_t(HH >> 64) + std::uint64_t(T2 >> 64);
+  const std::uint64_t P2 = std::uint64_t(T2);
+  // Step 2: the 64-bit significand; of the bits below it (191 or 192), the
+  // part above bit 128 is enough to decide, with a margin for the width.
+  const bool Top255 = (P3 >> 63) != 0;
+  const int RestBits = Top255 ? 192 : 191;
+  std::uint64_t Significand = Top255 ? P3 : (P3 << 1) | (P2 >> 63);
+  const std::uint64_t RestHigh = Top255 ? P2 : P2 & ~(std::uint64_t(1) << 63);
+  const std::uint64_t HalfHigh = std::uint64_t(1) << (RestBits - 129);
+  const std::uint64_t FullHigh = Top255 ? ~std::uint64_t(0) : (std::uint64_t(1) << 63) - 1;
+  constexpr std::uint64_t Margin = 257;  // 2^136 in units of 2^128, and one
   // Step 3: round to nearest only where the whole interval rounds alike;
-  // otherwise (a chance of about 2^-63) leave it to the exact path.
+  // otherwise (a chance of about 2^-54) leave it to the exact path.
   bool Up;
-  if (Rest <= Half && Half - Rest >= W)
+  if (RestHigh <= HalfHigh - Margin)  // written so that nothing wraps around
     Up = false;
-  else if (Rest > Half && (RestBits == 128 ? ~Rest >= W - 1 : ((unsigned __int128)1 << 127) - Rest >= W))
+  else if (RestHigh > HalfHigh && RestHigh <= FullHigh - Margin)
     Up = true;
   else
     return false;

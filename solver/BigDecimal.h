@@ -16,13 +16,14 @@
 bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Negative,
                        Extended& Result);
 
-// The same rounding for Mantissa × 10^Exponent (Mantissa below 10^19) from
-// a table of 128-bit powers of ten, built exactly on first use. Returns
-// false, leaving Result alone, where the table's precision cannot decide
-// (about one case in 2^63) or the result is a denormal, zero or beyond the
-// range: the caller then uses DecimalToExtended.
-bool QuickDecimalToExtended(std::uint64_t Mantissa, std::int64_t Exponent, bool Negative,
-                            Extended& Result);
+// The same rounding for (Mantissa + s) × 10^Exponent, where s is 0, or
+// some fraction strictly between 0 and 1 when Sticky (the digits beyond
+// the 38 in Mantissa), from a table of 128-bit powers of ten built exactly
+// on first use. Returns false, leaving Result alone, where that precision
+// cannot decide (about one case in 2^54) or the result is a denormal, zero
+// or beyond the range: the caller then uses DecimalToExtended.
+bool QuickDecimalToExtended(unsigned __int128 Mantissa, bool Sticky, std::int64_t Exponent,
+                            bool Negative, Extended& Result);
 
 // Builds the extended value (-1)^Negative × Significand × 2^BinaryExponent
 // bit by bit, where the result is exactly representable: Significand either

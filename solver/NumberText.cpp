@@ -231,18 +231,25 @@ Extended ParseRealText(std::string_view Text, char32_t Separator)
 
   // Quick path: at most 19 digits times an exact power of ten is one
   // correctly rounded extended multiplication or division.
-  if (Significant <= 19) {
+  if (Significant <= 19 && Scale >= -MaxExactPow10 && Scale <= MaxExactPow10) {
     std::uint64_t Mantissa = 0;
     for (std::size_t K = First; K <= Last; ++K)
       Mantissa = Mantissa * 10 + std::uint64_t(Digit(K) - '0');
-    if (Scale >= -MaxExactPow10 && Scale <= MaxExactPow10) {
-      const Extended Magnitude = Scale >= 0 ? Extended(Mantissa) * Pow10[Scale]
-                                            : Extended(Mantissa) / Pow10[-Scale];
-      return Negative ? -Magnitude : Magnitude;
-    }
-    // Larger exponents: a 128-bit power of ten decides all but rare cases.
+    const Extended Magnitude = Scale >= 0 ? Extended(Mantissa) * Pow10[Scale]
+                                          : Extended(Mantissa) / Pow10[-Scale];
+    return Negative ? -Magnitude : Magnitude;
+  }
+
+  // Otherwise the first 38 digits (and whether any follow) times a 128-bit
+  // power of ten decide all but rare cases.
+  {
+    const std::size_t Kept = std::min<std::size_t>(Significant, 38);
+    unsigned __int128 Mantissa = 0;
+    for (std::size_t K = First; K < First + Kept; ++K)
+      Mantissa = Mantissa * 10 + unsigned(Digit(K) - '0');
     Extended Value;
-    if (QuickDecimalToExtended(Mantissa, Scale, Negative, Value))
+    if (QuickDecimalToExtended(Mantissa, Significant > Kept,
+                               Scale + std::int64_t(Significant - Kept), Negative, Value))
       return Value;
   }
 

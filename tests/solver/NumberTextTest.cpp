@@ -149,6 +149,9 @@ TEST(ParseRealText, RoundsTheExactDecimalToExtended)
   ExpectReal(0x1.0000000000000002p64L, "18446744073709551618");
   // Exact midpoint 2^64 + 1 + 2 = 2^64 + 3: ties to even goes up to 2^64 + 4.
   ExpectReal(0x1.0000000000000004p64L, "18446744073709551619");
+  // 10^23 is exact; the tail puts the value a hair above it, while the
+  // table's truncated 10^-14 puts the first estimate a hair below.
+  ExpectReal(0xa.968163f0a57b4p+73L, "1" + std::string(23, '0') + "," + std::string(15, '0') + "4");
   // Just above the midpoint: a far digit decides.
   ExpectReal(0x1.0000000000000002p64L, "18446744073709551617,000000000000000000000000000001");
   // The largest finite extended, and the last text below its overflow edge.
