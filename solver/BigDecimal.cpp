@@ -28,23 +28,10 @@ struct TBigUInt {
     return std::int64_t(Limbs.size() - 1) * 32 + std::bit_width(Limbs.back());
   }
 
-  // this = this × Factor + Addend
-  void MultiplyAdd(std::uint32_t Factor, std::uint32_t Addend)
+  // this = this × Factor + Addend, a factor of up to 64 bits.
+  void MultiplyAdd(std::uint64_t Factor, std::uint32_t Addend)
   {
-    std::uint64_t Carry = Addend;
-    for (auto& Limb : Limbs) {
-      const std::uint64_t Product = std::uint64_t(Limb) * Factor + Carry;
-      Limb = std::uint32_t(Product);
-      Carry = Product >> 32;
-    }
-    if (Carry != 0)
-      Limbs.push_back(std::uint32_t(Carry));
-  }
-
-  // this = this × Factor, a factor of up to 64 bits.
-  void Multiply64(std::uint64_t Factor)
-  {
-    unsigned __int128 Carry = 0;
+    unsigned __int128 Carry = Addend;
     for (auto& Limb : Limbs) {
       const unsigned __int128 Product = (unsigned __int128)Limb * Factor + Carry;
       Limb = std::uint32_t(Product);
@@ -58,12 +45,12 @@ struct TBigUInt {
   {
     constexpr std::uint64_t Pow5_27 = 7450580596923828125u;  // 5^27, the largest in 64 bits
     for (; Power >= 27; Power -= 27)
-      Multiply64(Pow5_27);
+      MultiplyAdd(Pow5_27, 0);
     std::uint64_t Rest = 1;
     for (; Power > 0; --Power)
       Rest *= 5;
     if (Rest != 1)
-      Multiply64(Rest);
+      MultiplyAdd(Rest, 0);
   }
 
   void ShiftLeft(std::int64_t Bits)
@@ -85,27 +72,29 @@ struct TBigUInt {
     Limbs.insert(Limbs.begin(), Whole, 0);
   }
 
-  // The top Count (at most 96) bits as an integer, its lowest bit worth
-  // 2^Exponent (on return; the value is at least 1). Returns whether any
-  // lower bit is set.
+  // The top Count (at most 128) bits as an integer, truncated, its lowest
+  // bit worth 2^Exponent (on return; the value is at least 1). Returns
+  // whether any lower bit is set.
   bool TopBits(int Count, unsigned __int128& Top, std::int64_t& Exponent) const
   {
     const std::int64_t Length = BitLength();
     const std::int64_t Shift = Length - Count;
     Exponent = Shift;
-    // The limbs that hold bits Shift..Length-1: at most 128 bits in all.
-    const std::size_t First = Shift <= 0 ? 0 : std::size_t(Shift / 32);
     Top = 0;
-    for (std::size_t K = Limbs.size(); K-- > First;)
-      Top = (Top << 32) | Limbs[K];
-    if (Shift <= 0) {
+    if (Shift <= 0) {  // at most Count bits: all of them
+      for (std::size_t K = Limbs.size(); K-- > 0;)
+        Top = (Top << 32) | Limbs[K];
       Top <<= -Shift;
       return false;
     }
+    // The limbs above limb First hold Count - 32 + Offset bits (below 128);
+    // the top 32 - Offset bits of limb First complete them.
+    const std::size_t First = std::size_t(Shift / 32);
     const int Offset = int(Shift % 32);
-    const bool Below = (Top & (((unsigned __int128)1 << Offset) - 1)) != 0;
-    Top >>= Offset;
-    if (Below)
+    for (std::size_t K = Limbs.size(); K-- > First + 1;)
+      Top = (Top << 32) | Limbs[K];
+    Top = (Top << (32 - Offset)) | (Limbs[First] >> Offset);
+    if ((Limbs[First] & ((1u << Offset) - 1)) != 0)
       return true;
     for (std::size_t K = 0; K < First; ++K)
       if (Limbs[K] != 0)
@@ -353,20 +342,6 @@ struct TPowerOfTen {
   int BinaryExponent;
 };
 
-// The top 128 bits of Value (at least 1), truncated; Shift says how many
-// bits were cut off (negative when Value had fewer than 128).
-unsigned __int128 Top128(const TBigUInt& Value, std::int64_t& Shift)
-{
-  const std::int64_t Length = Value.BitLength();
-  Shift = Length - 128;
-  unsigned __int128 Top = 0;
-  for (std::int64_t Bit = Length - 1; Bit >= std::max<std::int64_t>(Shift, 0); --Bit)
-    Top = (Top << 1) | ((Value.Limbs[std::size_t(Bit / 32)] >> (Bit % 32)) & 1);
-  if (Shift < 0)
-    Top <<= -Shift;
-  return Top;
-}
-
 // Built once, on first use, exactly: 10^q by repeated multiplication, and
 // 10^-q as floor(2^Scale / 10^q) by repeated exact division by ten.
 const std::vector<TPowerOfTen>& PowersOfTen()
@@ -376,8 +351,9 @@ const std::vector<TPowerOfTen>& PowersOfTen()
     TBigUInt Value;
     Value.MultiplyAdd(1, 1);
     for (int Q = 0; Q <= LargestPower; ++Q) {
+      unsigned __int128 Top;
       std::int64_t Shift;
-      const unsigned __int128 Top = Top128(Value, Shift);
+      Value.TopBits(128, Top, Shift);
       Powers[std::size_t(Q - SmallestPower)] = {Top, int(Shift)};
       Value.MultiplyAdd(10, 0);
     }
@@ -394,8 +370,9 @@ const std::vector<TPowerOfTen>& PowersOfTen()
         Remainder = Current % 10;
       }
       Reciprocal.Trim();
+      unsigned __int128 Top;
       std::int64_t Shift;
-      const unsigned __int128 Top = Top128(Reciprocal, Shift);
+      Reciprocal.TopBits(128, Top, Shift);
       Powers[std::size_t(-Q - SmallestPower)] = {Top, int(Shift - Scale)};
     }
     return Powers;
