@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Errors.h"
+#include "ExpectThrow.h"
 #include "LinearSystem.h"
 
 namespace {
@@ -122,23 +123,13 @@ TEST_F(IterateTest, ChangeIsComparedUnrounded)
 TEST_F(IterateTest, ZeroDiagonalRaisesAndKeepsX)
 {
   Load({{4, 1}, {2, 0}}, {1, 2}, {0, 7}, 5, 0.1);
-  try {
-    Iterate(S);
-    FAIL() << "no error";
-  } catch (const EZeroDivide& Error) {
-    EXPECT_EQ(Error.Message(), "Floating point division by zero");
-  }
+  EXPECT_THROW_MSG(Iterate(S), EZeroDivide, "Floating point division by zero");
   EXPECT_EQ(S.X[1], -1.5);  // (1 - 7)/4
   EXPECT_EQ(S.X[2], 7.0);
 
   // 0/0: B[2] equals the row sum 2·(-1.5).
   Load({{4, 1}, {2, 0}}, {1, -3}, {0, 7}, 5, 0.1);
-  try {
-    Iterate(S);
-    FAIL() << "no error";
-  } catch (const EInvalidOp& Error) {
-    EXPECT_EQ(Error.Message(), "Invalid floating point operation");
-  }
+  EXPECT_THROW_MSG(Iterate(S), EInvalidOp, "Invalid floating point operation");
   EXPECT_EQ(S.X[2], 7.0);
 }
 
@@ -146,12 +137,7 @@ TEST_F(IterateTest, OverflowRaisesAndStoresNothing)
 {
   // The new X[1] = 1e300 / 1e-300 is beyond the double range.
   Load({{1e-300}}, {1e300}, {3}, 5, 0.1);
-  try {
-    Iterate(S);
-    FAIL() << "no error";
-  } catch (const EOverflow& Error) {
-    EXPECT_EQ(Error.Message(), "Floating point overflow");
-  }
+  EXPECT_THROW_MSG(Iterate(S), EOverflow, "Floating point overflow");
   EXPECT_EQ(S.X[1], 3.0);
 
   // A row sum 1e308·1e308 beyond the double range.

@@ -11,20 +11,10 @@
 #include <string>
 
 #include "Errors.h"
+#include "ExpectThrow.h"
 #include "NumberText.h"
 
 namespace {
-
-// Checks class and message of an error together.
-#define EXPECT_THROW_MSG(Statement, Class, Text)                                   \
-  do {                                                                             \
-    try {                                                                          \
-      Statement;                                                                   \
-      ADD_FAILURE() << "no " #Class " from " #Statement;                           \
-    } catch (const Class& Error) {                                                 \
-      EXPECT_EQ(Error.Message(), Text);                                            \
-    }                                                                              \
-  } while (false)
 
 constexpr char32_t Comma = U',';
 constexpr char32_t Point = U'.';
