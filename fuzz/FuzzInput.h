@@ -38,19 +38,3 @@ inline char32_t PickSeparator(const std::uint8_t*& Data, std::size_t& Size)
                       !(Wide >= 0xD800 && Wide <= 0xDFFF);
   return Usable ? Wide : U',';
 }
-
-inline std::string Utf8(char32_t Code)
-{
-  std::string Text;
-  if (Code < 0x80) {
-    Text += char(Code);
-  } else if (Code < 0x800) {
-    Text += char(0xC0 | (Code >> 6));
-    Text += char(0x80 | (Code & 0x3F));
-  } else {
-    Text += char(0xE0 | (Code >> 12));
-    Text += char(0x80 | ((Code >> 6) & 0x3F));
-    Text += char(0x80 | (Code & 0x3F));
-  }
-  return Text;
-}

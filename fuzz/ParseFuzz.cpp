@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             "integer message", Text);
   }
 
-  const std::optional<long double> Real = ModelReal(Text, Utf8(Separator));
+  const std::optional<long double> Real = ModelReal(Text, SeparatorText(Separator));
   try {
     const Extended Value = ParseRealText(Text, Separator);
     Require(Real.has_value() && std::memcmp(&*Real, &Value, 10) == 0,

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   std::memcpy(&Value, Data, sizeof Value);
   if (!std::isfinite(Value))
     return 0;
-  const std::string Sep = Utf8(Separator);
+  const std::string Sep = SeparatorText(Separator);
   const std::string Text = RealText(Value, Separator);
 
   // One separator at most, never last; with it as ".", the rest is digits,
