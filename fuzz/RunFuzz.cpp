@@ -3,7 +3,6 @@
 // agree with the order, or with one of the run's error classes, and it
 // leaves the floating-point environment as it found it.
 #include <cfenv>
-#include <cstring>
 #include <vector>
 
 #include "Errors.h"

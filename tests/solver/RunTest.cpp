@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <cstring>
 #include <string>
 #include <vector>
 
