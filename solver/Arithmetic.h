@@ -13,9 +13,22 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
               "the run needs long double with a 64-bit significand (x86-64)");
 static_assert(std::numeric_limits<double>::is_iec559);
 
+// |Value|, exact.
+inline Extended Abs(Extended Value)
+{
+  return Value < 0 ? -Value : Value;
+}
+
+// Rounds Value to double, to nearest with ties to even, without the
+// overflow test: only for values known to lie within the double range.
+inline double RoundToDouble(Extended Value)
+{
+  return static_cast<double>(Value);
+}
+
 // Smallest magnitude that rounds (to nearest, ties to even) beyond the
 // largest double: 2^1024 - 2^970, half a unit in the last place above it.
-inline constexpr Extended DoubleOverflowBound = 0x1.fffffffffffff8p1023L;
+inline const Extended DoubleOverflowBound = Extended(0x1.fffffffffffffp1023) + Extended(0x1p970);
 
 // Stores Value into a double, rounding to nearest with ties to even.
 // Raises EOverflow when the result would not be finite; then nothing is
@@ -23,7 +36,7 @@ inline constexpr Extended DoubleOverflowBound = 0x1.fffffffffffff8p1023L;
 // Values below the double range become denormals or zero silently.
 inline double StoreDouble(Extended Value)
 {
-  if (!(__builtin_fabsl(Value) < DoubleOverflowBound)) [[unlikely]]
+  if (!(Abs(Value) < DoubleOverflowBound)) [[unlikely]]
     throw EOverflow();
-  return static_cast<double>(Value);
+  return RoundToDouble(Value);
 }

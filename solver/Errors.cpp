@@ -16,6 +16,11 @@ EConvertError EConvertError::InvalidReal(std::string_view Answer)
   return EConvertError(Text);
 }
 
+EIterationStopped::EIterationStopped(std::int32_t SweepCount)
+    : Exception("The iteration was stopped after " + std::to_string(SweepCount) + " sweeps")
+{
+}
+
 std::string ErrorBoxText(std::string_view Message)
 {
   std::string Text(Message);

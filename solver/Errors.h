@@ -2,6 +2,7 @@
 // box shows (before its final full stop is added).
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +50,13 @@ public:
 class ERangeError : public Exception {
 public:
   using Exception::Exception;
+};
+
+// Sweeps stopped by the user (the window's "Parar", Ctrl+C at the console)
+// after SweepCount complete sweeps.
+class EIterationStopped : public Exception {
+public:
+  explicit EIterationStopped(std::int32_t SweepCount);
 };
 
 // The text an error box shows for Message: a full stop is added when the

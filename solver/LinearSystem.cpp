@@ -1,6 +1,7 @@
 #include "LinearSystem.h"
 
 #include "Arithmetic.h"
+#include "Errors.h"
 
 TLinearSystem LinearSystem{};
 
@@ -9,7 +10,7 @@ namespace {
 // While Order × max|A| × max|X| stays below this, no partial row sum can
 // come near the double range (the roundings of at most 100 terms add far
 // less than a factor 2), so those sums need no overflow test.
-constexpr Extended SafeRowSumBound = 0x1p1000L;
+const Extended SafeRowSumBound = Extended(0x1p1000);
 
 // What a sweep needs to know to skip the row sums' overflow tests.
 struct TRowSumLimit {
@@ -28,11 +29,11 @@ double RowSum(const double* Row, const double* X, int I, int Order)
   double Sum = +0.0;
   for (int J = 1; J < I; ++J) {
     const Extended Value = Extended(Sum) + Extended(Row[J]) * Extended(X[J]);
-    Sum = Checked ? StoreDouble(Value) : static_cast<double>(Value);
+    Sum = Checked ? StoreDouble(Value) : RoundToDouble(Value);
   }
   for (int J = I + 1; J <= Order; ++J) {
     const Extended Value = Extended(Sum) + Extended(Row[J]) * Extended(X[J]);
-    Sum = Checked ? StoreDouble(Value) : static_cast<double>(Value);
+    Sum = Checked ? StoreDouble(Value) : RoundToDouble(Value);
   }
   return Sum;
 }
@@ -41,8 +42,8 @@ Extended LargestMagnitude(const double* Values, int From, int To)
 {
   Extended Largest = 0;
   for (int K = From; K <= To; ++K)
-    if (__builtin_fabsl(Values[K]) > Largest)
-      Largest = __builtin_fabsl(Values[K]);
+    if (Abs(Extended(Values[K])) > Largest)
+      Largest = Abs(Extended(Values[K]));
   return Largest;
 }
 
@@ -56,11 +57,36 @@ TRowSumLimit RowSumLimit(const TLinearSystem& System)
   }
   TRowSumLimit Limit;
   // Halved, so that the rounding of this quotient cannot matter.
-  Limit.LargestSafeX = LargestA == 0 ? SafeRowSumBound
-                                     : SafeRowSumBound / 2 / (LargestA * System.Order);
+  Limit.LargestSafeX =
+      LargestA == 0 ? SafeRowSumBound : SafeRowSumBound / 2 / (LargestA * System.Order);
   Limit.LargestX = LargestMagnitude(System.X, 1, System.Order);
   return Limit;
 }
+
+// When to look in on the monitor: after about TermsBetweenLooks terms
+// (a millisecond or so of sweeps), counted per sweep, so that no clock is
+// read and no call is made inside the sweeps of a small order.
+class TMonitorSchedule {
+public:
+  explicit TMonitorSchedule(std::int32_t Order)
+      : TermsPerSweep(Order > 0 ? std::int64_t(Order) * Order : 1)
+  {
+  }
+
+  bool Due()
+  {
+    Left -= TermsPerSweep;
+    if (Left > 0)
+      return false;
+    Left = TermsBetweenLooks;
+    return true;
+  }
+
+private:
+  static constexpr std::int64_t TermsBetweenLooks = std::int64_t(1) << 18;
+  std::int64_t TermsPerSweep;
+  std::int64_t Left = TermsBetweenLooks;
+};
 
 void SweepRows(TLinearSystem& System, TRowSumLimit& Limit)
 {
@@ -68,9 +94,8 @@ void SweepRows(TLinearSystem& System, TRowSumLimit& Limit)
   for (int I = 1; I <= Order; ++I) {
     const double* Row = System.A[I];
     // Steps 1-2: the row sum, tested for overflow only where it could occur.
-    const double Sum = Limit.LargestX <= Limit.LargestSafeX
-                           ? RowSum<false>(Row, System.X, I, Order)
-                           : RowSum<true>(Row, System.X, I, Order);
+    const double Sum = Limit.LargestX <= Limit.LargestSafeX ? RowSum<false>(Row, System.X, I, Order)
+                                                            : RowSum<true>(Row, System.X, I, Order);
     System.RowSum[I] = Sum;
     // Step 3: remember the old component.
     const double Previous = System.X[I];
@@ -85,11 +110,11 @@ void SweepRows(TLinearSystem& System, TRowSumLimit& Limit)
     }
     const double Next = StoreDouble(Difference / Extended(Diagonal));
     System.X[I] = Next;
-    if (__builtin_fabsl(Next) > Limit.LargestX)
-      Limit.LargestX = __builtin_fabsl(Next);
+    if (Abs(Extended(Next)) > Limit.LargestX)
+      Limit.LargestX = Abs(Extended(Next));
     // Step 5: the change is compared unrounded.
     const Extended Change = Extended(Previous) - Extended(Next);
-    if (__builtin_fabsl(Change) < Extended(System.Tolerance))
+    if (Abs(Change) < Extended(System.Tolerance))
       ++System.ConvergedCount;
   }
 }
@@ -102,7 +127,7 @@ void Sweep(TLinearSystem& System)
   SweepRows(System, Limit);
 }
 
-void Iterate(TLinearSystem& System)
+void Iterate(TLinearSystem& System, TSweepMonitor* Monitor)
 {
   // Step 1.
   System.SweepCount = 0;
@@ -116,6 +141,7 @@ void Iterate(TLinearSystem& System)
     return;
   }
   TRowSumLimit Limit = RowSumLimit(System);
+  TMonitorSchedule Schedule(System.Order);
   // Step 2: a 64-bit counter, so that MaxIterations = 2147483647 ends.
   for (std::int64_t K = 1; K <= System.MaxIterations; ++K) {
     System.ConvergedCount = 0;
@@ -123,5 +149,8 @@ void Iterate(TLinearSystem& System)
     ++System.SweepCount;
     if (System.ConvergedCount == System.Order)
       return;
+    if (Schedule.Due() && Monitor != nullptr &&
+        !Monitor->ContinueSweeps(System.SweepCount, System.MaxIterations))
+      throw EIterationStopped(System.SweepCount);
   }
 }

@@ -39,6 +39,18 @@ std::int32_t AskInteger(TPlatform& Platform, std::string_view Caption, std::stri
   return ParseIntegerText(Platform.AskText(Caption, Prompt, ""));
 }
 
+// BeginSweeps / EndSweeps around the sweeps, however they end.
+class TSweepsScope {
+public:
+  explicit TSweepsScope(TPlatform& Platform) : Platform(Platform) { Platform.BeginSweeps(); }
+  ~TSweepsScope() { Platform.EndSweeps(); }
+  TSweepsScope(const TSweepsScope&) = delete;
+  TSweepsScope& operator=(const TSweepsScope&) = delete;
+
+private:
+  TPlatform& Platform;
+};
+
 std::string Real(TPlatform& Platform, double Value)
 {
   return RealText(Value, Platform.LocaleDecimalSeparator());
@@ -91,8 +103,11 @@ void ExecuteRun(TPlatform& Platform)
   S.Tolerance = AskReal(Platform, "Tolerância", "");
   Platform.AddLine("Tolerância = " + Real(Platform, S.Tolerance));
 
-  // Step 9: the sweeps.
-  Iterate(S);
+  // Step 9: the sweeps, which the platform may watch and stop.
+  {
+    TSweepsScope Scope(Platform);
+    Iterate(S, &Platform);
+  }
 
   // Steps 10-11: the result, with the count repeated after every component.
   Platform.AddLine(Rule23);

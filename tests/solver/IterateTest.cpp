@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Errors.h"
@@ -162,3 +163,48 @@ TEST_F(IterateTest, SameInputsSameCount)
 }
 
 }  // namespace
+
+// A monitor that stops the sweeps at its Stop-th look and remembers what it
+// was told.
+class TStoppingMonitor : public TSweepMonitor {
+public:
+  explicit TStoppingMonitor(int Stop) : Stop(Stop) {}
+
+  bool ContinueSweeps(std::int32_t SweepCount, std::int32_t MaxIterations) override
+  {
+    Counts.push_back(SweepCount);
+    Limit = MaxIterations;
+    return int(Counts.size()) < Stop;
+  }
+
+  int Stop;
+  std::vector<std::int32_t> Counts;
+  std::int32_t Limit = 0;
+};
+
+TEST_F(IterateTest, MonitorStopsBetweenSweepsAndKeepsTheLastSweep)
+{
+  // Order 100 of diagonal 2 and tolerance 0: every sweep halves nothing
+  // (X = B/2 at once), so the monitor alone ends the sweeps.
+  std::vector<std::vector<double>> Matrix(100, std::vector<double>(100, 0.0));
+  for (int I = 0; I < 100; ++I)
+    Matrix[I][I] = 2;
+  Load(Matrix, std::vector<double>(100, 1.0), std::vector<double>(100, 0.0), 2147483647, 0);
+  TStoppingMonitor Monitor(3);
+  EXPECT_THROW_MSG(Iterate(S, &Monitor), EIterationStopped,
+                   "The iteration was stopped after " + std::to_string(S.SweepCount) + " sweeps");
+  ASSERT_EQ(Monitor.Counts.size(), 3u);
+  EXPECT_EQ(S.SweepCount, Monitor.Counts.back());
+  EXPECT_EQ(Monitor.Limit, 2147483647);
+  // Looks come at an even pace of whole sweeps, well apart.
+  EXPECT_GT(Monitor.Counts[0], 1);
+  EXPECT_EQ(Monitor.Counts[1] - Monitor.Counts[0], Monitor.Counts[2] - Monitor.Counts[1]);
+  EXPECT_EQ(S.X[100], 0.5);
+
+  // A run that ends by itself never hears of the monitor's wish.
+  Load({{4, 1}, {2, 3}}, {1, 2}, {0, 0}, 25, 0.0001);
+  TStoppingMonitor Never(1);
+  Iterate(S, &Never);
+  EXPECT_EQ(S.SweepCount, 6);
+  EXPECT_TRUE(Never.Counts.empty());
+}
