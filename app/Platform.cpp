@@ -3,16 +3,19 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QVBoxLayout>
 
 #include "Errors.h"
 
@@ -41,11 +44,40 @@ TInputDialogLayout InputDialogLayout(int X, int Y)
   return Layout;
 }
 
-QString AskText(const QString& Caption, const QString& Prompt, const QString& Default)
+QPoint CentredFrameTopLeft(QSize ClientSize, QMargins Frame, const QRect& Screen)
 {
-  QDialog Dialog(QApplication::activeWindow(),
-                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  QRect Outer(QPoint(0, 0), ClientSize.grownBy(Frame));
+  Outer.moveCenter(Screen.center());
+  return Outer.topLeft();
+}
+
+namespace {
+
+// The decorations the window system puts around Window, or none while it
+// is not shown.
+QMargins FrameMargins(const QWidget* Window)
+{
+  if (Window == nullptr || !Window->isVisible())
+    return {};
+  const QRect Frame = Window->frameGeometry(), Client = Window->geometry();
+  return {Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
+          Frame.bottom() - Client.bottom()};
+}
+
+QScreen* ScreenOf(const QWidget* Window)
+{
+  if (Window != nullptr && Window->screen() != nullptr)
+    return Window->screen();
+  return QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+QString AskText(QWidget* Owner, const QString& Caption, const QString& Prompt,
+                const QString& Default)
+{
+  QDialog Dialog(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   Dialog.setObjectName("InputDialog");
   Dialog.setWindowTitle(Caption);
   Dialog.setModal(true);
@@ -85,20 +117,20 @@ QString AskText(const QString& Caption, const QString& Prompt, const QString& De
   Ok->setObjectName("OK");
   Ok->setDefault(true);
   Ok->setGeometry(Layout.OkLeft, ButtonTop, Layout.ButtonWidth, Layout.ButtonHeight);
+  // Both buttons take Return while they have the focus; from the edit box
+  // Return goes to OK, the default.
   auto* Cancel = new QPushButton(QStringLiteral("Cancel"), &Dialog);
   Cancel->setObjectName("Cancel");
-  Cancel->setAutoDefault(false);
   Cancel->setGeometry(Layout.CancelLeft, ButtonTop, Layout.ButtonWidth, Layout.ButtonHeight);
   QObject::connect(Ok, &QPushButton::clicked, &Dialog, &QDialog::accept);
   QObject::connect(Cancel, &QPushButton::clicked, &Dialog, &QDialog::reject);
 
-  // Step 5: a fixed size, centred on the screen.
+  // Step 5: a fixed size, the frame centred on the owner's screen. The
+  // dialog's own decorations are known only once it is shown: those of its
+  // owner stand in for them.
   Dialog.setFixedSize(Layout.ClientWidth, ButtonTop + Layout.ButtonHeight + 13);
-  if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
-    QRect Frame(QPoint(0, 0), Dialog.size());
-    Frame.moveCenter(Screen->geometry().center());
-    Dialog.move(Frame.topLeft());
-  }
+  if (const QScreen* Screen = ScreenOf(Owner))
+    Dialog.move(CentredFrameTopLeft(Dialog.size(), FrameMargins(Owner), Screen->geometry()));
   Edit->setFocus();
 
   if (Dialog.exec() == QDialog::Accepted)
@@ -113,8 +145,10 @@ void AddLine(QPlainTextEdit* Memo, const QString& Text)
   // and is not the only one.
   const bool Empty = Document->isEmpty();
   const bool EndsWithBreak = Document->blockCount() > 1 && Document->lastBlock().length() == 1;
-  // A caret at the end moves along with what is inserted there.
-  if (!Memo->textCursor().atEnd())
+  // A caret at the end moves along with what is inserted there; a
+  // selection collapses there, so that the next key typed replaces nothing.
+  const QTextCursor Caret = Memo->textCursor();
+  if (Caret.hasSelection() || !Caret.atEnd())
     Memo->moveCursor(QTextCursor::End);
   QTextCursor Cursor(Document);
   Cursor.movePosition(QTextCursor::End);
@@ -168,14 +202,87 @@ QString ApplicationTitle(const QString& ExecutablePath)
   return Name.left(1) + Name.mid(1).toLower();
 }
 
+QString BreakableText(const QString& Text)
+{
+  // Words up to this long wrap as words; a longer one (a pasted answer)
+  // may break between any two of its characters.
+  constexpr qsizetype LongestWord = 30;
+  QString Result;
+  Result.reserve(Text.size() * 2);
+  qsizetype WordBegin = 0;
+  for (qsizetype K = 0; K <= Text.size(); ++K) {
+    if (K < Text.size() && !Text[K].isSpace())
+      continue;
+    const QStringView Word = QStringView(Text).mid(WordBegin, K - WordBegin);
+    if (Word.size() <= LongestWord) {
+      Result += Word;
+    } else {
+      for (qsizetype C = 0; C < Word.size(); ++C) {
+        Result += Word[C];
+        // Never between the two halves of a surrogate pair.
+        if (C + 1 < Word.size() && !Word[C].isHighSurrogate())
+          Result += QChar(0x200B);
+      }
+    }
+    if (K < Text.size())
+      Result += Text[K];
+    WordBegin = K + 1;
+  }
+  return Result;
+}
+
 void ShowErrorBox(QWidget* Parent, const std::string& Message)
 {
-  QMessageBox Box(QMessageBox::Critical,
-                  ApplicationTitle(QCoreApplication::applicationFilePath()),
-                  QString::fromStdString(ErrorBoxText(Message)), QMessageBox::Ok,
+  QMessageBox Box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
+                  BreakableText(QString::fromStdString(ErrorBoxText(Message))), QMessageBox::Ok,
                   Parent);
   Box.setObjectName("ErrorBox");
   // The message quotes the user's answer: never read it as markup.
   Box.setTextFormat(Qt::PlainText);
   Box.exec();
+}
+
+TSweepProgress::TSweepProgress(QWidget* Owner)
+    : QDialog(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+  setObjectName("SweepProgress");
+  setWindowTitle(QStringLiteral("Iterações"));
+  Count = new QLabel(this);
+  Count->setObjectName("Count");
+  Count->setTextFormat(Qt::PlainText);
+  Bar = new QProgressBar(this);
+  Bar->setObjectName("Bar");
+  Bar->setTextVisible(false);
+  auto* Stop = new QPushButton(QStringLiteral("Parar"), this);
+  Stop->setObjectName("Parar");
+  Stop->setDefault(true);
+  auto* Buttons = new QHBoxLayout;
+  Buttons->addStretch();
+  Buttons->addWidget(Stop);
+  Buttons->addStretch();
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(Count);
+  Layout->addWidget(Bar);
+  Layout->addLayout(Buttons);
+  Layout->setSizeConstraint(QLayout::SetFixedSize);
+  Count->setMinimumWidth(
+      QFontMetrics(font()).horizontalAdvance(QStringLiteral("Iteração 2147483647 de 2147483647")));
+  // Escape and the close box reject the dialog: both stop, as "Parar" does.
+  connect(Stop, &QPushButton::clicked, this, &TSweepProgress::StopRequested);
+  connect(this, &QDialog::rejected, this, &TSweepProgress::StopRequested);
+}
+
+void TSweepProgress::Show(qint32 SweepCount, qint32 MaxIterations)
+{
+  Count->setText(QStringLiteral("Iteração %1 de %2").arg(SweepCount).arg(MaxIterations));
+  Bar->setRange(0, MaxIterations);
+  Bar->setValue(SweepCount);
+  if (!isVisible()) {
+    adjustSize();
+    const QWidget* Owner = parentWidget();
+    if (const QScreen* Screen = ScreenOf(Owner))
+      move(CentredFrameTopLeft(size(), FrameMargins(Owner), Screen->geometry()));
+    show();
+  }
 }

@@ -2,17 +2,31 @@
 // append into the memo, the decimal separator of the user's locale.
 #pragma once
 
+#include <QDialog>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <string>
 
+class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QWidget;
 
-// The modal input dialog: returns the edited text when the user confirms
-// with OK (or Return), Default when the user cancels, presses Escape or
-// closes the dialog. The edit box holds at most 255 characters.
-QString AskText(const QString& Caption, const QString& Prompt, const QString& Default);
+// The modal input dialog, owned by Owner and centred on the screen that
+// shows it: returns the edited text when the user confirms with OK (Return
+// in the edit box, or on the focused OK), Default when the user cancels
+// (Cancel, Return on the focused Cancel, Escape, the close box). The edit
+// box holds at most 255 characters.
+QString AskText(QWidget* Owner, const QString& Caption, const QString& Prompt,
+                const QString& Default);
+
+// Where a window's frame goes so that it is centred on Screen: the top-left
+// corner of a frame around ClientSize with the decorations Frame.
+QPoint CentredFrameTopLeft(QSize ClientSize, QMargins Frame, const QRect& Screen);
 
 // Appends Text as a new last line of Memo, leaving the caret after it; the
 // newest line is scrolled into view when the event loop next runs (before
@@ -30,9 +44,33 @@ char32_t LocaleDecimalSeparator();
 // case. "/usr/bin/Jacobi.Bin" -> "Jacobi".
 QString ApplicationTitle(const QString& ExecutablePath);
 
-// Shows the error box: the stop icon, one OK button, Message with the final
-// full stop, the application title as caption.
+// Text that a label may break anywhere inside a word too long for a line
+// (a zero-width space between its characters); other text is unchanged.
+QString BreakableText(const QString& Text);
+
+// Shows the error box, owned by Parent: the stop icon, one OK button,
+// Message with the final full stop (wrapped to fit the screen, even inside
+// a pasted answer without spaces), the application title as caption.
 void ShowErrorBox(QWidget* Parent, const std::string& Message);
+
+// The box that shows long sweeps: "Iteração 1234 de 5000" with a progress
+// bar and a "Parar" button. "Parar", Escape and the close box emit
+// StopRequested.
+class TSweepProgress : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TSweepProgress(QWidget* Owner);
+
+  void Show(qint32 SweepCount, qint32 MaxIterations);
+
+signals:
+  void StopRequested();
+
+private:
+  QLabel* Count;
+  QProgressBar* Bar;
+};
 
 // The input dialog's layout, from the dialog font's average character width
 // X and height Y (rounded quotients, as the platform computes them).

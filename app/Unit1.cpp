@@ -1,8 +1,13 @@
 #include "Unit1.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <memory>
 
 #include "Errors.h"
 #include "Platform.h"
@@ -11,20 +16,115 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+// Swallows the user's input to one window: while the run sweeps, a click
+// or a key meant for the window must not act, then or afterwards.
+class TInputBlocker : public QObject {
+public:
+  explicit TInputBlocker(QWidget& Window) : Window(Window) {}
+
+protected:
+  bool eventFilter(QObject* Receiver, QEvent* Event) override
+  {
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+      if (auto* Widget = qobject_cast<QWidget*>(Receiver); Widget && Widget->window() == &Window)
+        return true;
+      break;
+    default:
+      break;
+    }
+    return false;
+  }
+
+private:
+  QWidget& Window;
+};
+
+// How long sweeps run before the progress box shows, and how often the
+// window then looks at its events and updates the box (milliseconds).
+constexpr qint64 ProgressDelay = 500;
+constexpr qint64 EventInterval = 25;
+constexpr qint64 ProgressInterval = 200;
+
+}  // namespace
+
 // The run's platform operations on this window.
 class TWindowPlatform : public TPlatform {
 public:
-  explicit TWindowPlatform(TForm1& Form) : Form(Form) {}
+  // The run's lines are not the user's edits: nothing the run appends can
+  // be undone (the text document keeps no undo history while it runs).
+  explicit TWindowPlatform(TForm1& Form) : Form(Form)
+  {
+    Form.Memo1->document()->setUndoRedoEnabled(false);
+  }
+  ~TWindowPlatform() override { Form.Memo1->document()->setUndoRedoEnabled(true); }
+  TWindowPlatform(const TWindowPlatform&) = delete;
+  TWindowPlatform& operator=(const TWindowPlatform&) = delete;
 
   std::string AskText(std::string_view Caption, std::string_view Prompt,
                       std::string_view Default) override
   {
-    return ::AskText(FromUtf8(Caption), FromUtf8(Prompt), FromUtf8(Default)).toStdString();
+    return ::AskText(&Form, FromUtf8(Caption), FromUtf8(Prompt), FromUtf8(Default)).toStdString();
   }
 
   void AddLine(std::string_view Text) override { ::AddLine(Form.Memo1, FromUtf8(Text)); }
 
   char32_t LocaleDecimalSeparator() override { return Form.DecimalSeparator(); }
+
+  void BeginSweeps() override
+  {
+    Form.Sweeping = true;
+    Form.StopSweeps = false;
+    QCoreApplication::instance()->installEventFilter(&Blocker);
+    Clock.start();
+  }
+
+  // Called about once a millisecond: a clock read, and now and then a turn
+  // of the event loop once the progress box shows.
+  bool ContinueSweeps(std::int32_t SweepCount, std::int32_t MaxIterations) override
+  {
+    const qint64 Now = Clock.elapsed();
+    if (Now < ProgressDelay || Now - LastEvents < EventInterval)
+      return !Form.StopSweeps;
+    LastEvents = Now;
+    if (!Progress) {
+      Progress = std::make_unique<TSweepProgress>(&Form);
+      QObject::connect(Progress.get(), &TSweepProgress::StopRequested, &Form,
+                       [this] { Form.StopSweeps = true; });
+    }
+    if (!Progress->isVisible() || Now - LastProgress >= ProgressInterval) {
+      LastProgress = Now;
+      Progress->Show(SweepCount, MaxIterations);
+    }
+    QCoreApplication::processEvents();
+    return !Form.StopSweeps;
+  }
+
+  // Input given during the sweeps is delivered now, while it is still
+  // swallowed, and so never acts.
+  void EndSweeps() override
+  {
+    Progress.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&Blocker);
+    Form.Sweeping = false;
+  }
 
 private:
   static QString FromUtf8(std::string_view Text)
@@ -33,9 +133,12 @@ private:
   }
 
   TForm1& Form;
+  TInputBlocker Blocker{Form};
+  QElapsedTimer Clock;
+  qint64 LastEvents = 0;
+  qint64 LastProgress = 0;
+  std::unique_ptr<TSweepProgress> Progress;
 };
-
-}  // namespace
 
 TForm1::TForm1(QWidget* Parent) : QWidget(Parent), Separator(::LocaleDecimalSeparator())
 {
@@ -63,11 +166,14 @@ TForm1::TForm1(QWidget* Parent) : QWidget(Parent), Separator(::LocaleDecimalSepa
   Button1->setObjectName("Button1");
   Button1->setGeometry(690, 8, 116, 89);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+  // Return and Enter click a focused button, as Space does.
+  Button1->setAutoDefault(true);
 
   Button2 = new QPushButton(QStringLiteral("Executar"), this);
   Button2->setObjectName("Button2");
   Button2->setGeometry(690, 112, 116, 89);
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+  Button2->setAutoDefault(true);
 
   setTabOrder(Memo1, Button1);
   setTabOrder(Button1, Button2);
@@ -84,13 +190,27 @@ void TForm1::Button2Click(QObject*)
   TWindowPlatform Platform(*this);
   // Nothing may unwind through Qt's event loop: the error box reports it
   // here and the window goes on waiting for clicks.
+  // A run stopped by closing the window ends with the program: no box.
   try {
     ExecuteRun(Platform);
   } catch (const Exception& Error) {
-    ShowErrorBox(this, Error.Message());
+    if (!Closing)
+      ShowErrorBox(this, Error.Message());
   } catch (const std::exception& Error) {
-    ShowErrorBox(this, Error.what());
+    if (!Closing)
+      ShowErrorBox(this, Error.what());
   }
+}
+
+void TForm1::closeEvent(QCloseEvent* Event)
+{
+  // Closing during the sweeps stops them; the program ends as at any other
+  // time once the run has unwound.
+  if (Sweeping) {
+    StopSweeps = true;
+    Closing = true;
+  }
+  Event->accept();
 }
 
 void TForm1::changeEvent(QEvent* Event)

@@ -28,9 +28,17 @@ public:
 
 protected:
   void changeEvent(QEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
 
 private:
+  friend class TWindowPlatform;
+
   char32_t Separator;
+  // While a run sweeps: set when the user asks to stop ("Parar", or by
+  // closing the window, which also ends the program).
+  bool Sweeping = false;
+  bool StopSweeps = false;
+  bool Closing = false;
 };
 
 // The one window of the program.

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "Errors.h"
@@ -31,6 +32,14 @@ class EWriteError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// Set by Ctrl+C while the run sweeps.
+volatile std::sig_atomic_t Interrupted = 0;
+
+extern "C" void OnInterrupt(int)
+{
+  Interrupted = 1;
+}
 
 // Writes all of Text to the file descriptor, retrying after signals.
 bool WriteAll(int Descriptor, std::string_view Text)
@@ -86,7 +95,23 @@ public:
 
   char32_t LocaleDecimalSeparator() override { return Separator; }
 
+  // Ctrl+C stops the sweeps (the run then ends with its error); at any
+  // other time it ends the program as usual.
+  void BeginSweeps() override
+  {
+    Interrupted = 0;
+    struct sigaction Action = {};
+    Action.sa_handler = OnInterrupt;
+    sigemptyset(&Action.sa_mask);
+    ::sigaction(SIGINT, &Action, &Previous);
+  }
+
+  bool ContinueSweeps(std::int32_t, std::int32_t) override { return Interrupted == 0; }
+
+  void EndSweeps() override { ::sigaction(SIGINT, &Previous, nullptr); }
+
 private:
+  struct sigaction Previous = {};
   char32_t Separator;
   bool Interactive;
   bool AtEnd = false;
@@ -151,6 +176,10 @@ int main(int Count, char** Arguments)
   TConsolePlatform Platform(Separator);
   try {
     ExecuteRun(Platform);
+  } catch (const EIterationStopped& Error) {
+    // Stopped by Ctrl+C: the status of a program ended by SIGINT.
+    WriteAll(STDERR_FILENO, ErrorBoxText(Error.Message()) + "\n");
+    return 130;
   } catch (const Exception& Error) {
     WriteAll(STDERR_FILENO, ErrorBoxText(Error.Message()) + "\n");
     return 1;

@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 
+#include "LinearSystem.h"
 #include "Platform.h"
 #include "Unit1.h"
 
@@ -52,20 +55,38 @@ public:
   QMessageBox::Icon ErrorIcon = QMessageBox::NoIcon;
   int ErrorButtons = 0;
   int Boxes = 0;
+  // Every dialog and box seen was owned by the main window.
+  bool AllOwned = true;
+  // The error box fitted the screen and showed all of its text.
+  bool BoxFits = false;
+  // When set, a click on this button is queued just before the last answer
+  // is confirmed: it reaches the window only during or after the sweeps.
+  QWidget* QueueClickOn = nullptr;
+  // When the sweeps' progress box shows: what it said, and what to do
+  // ("Parar", "Escape" or "CloseWindow").
+  QString ProgressAction;
+  QString ProgressTitle, ProgressText;
 
 private:
   void Look()
   {
+    if (!ProgressAction.isEmpty())
+      LookForProgress();
     QWidget* Modal = QApplication::activeModalWidget();
     if (Modal == nullptr || Modal->property("answered").toBool())
       return;
     Modal->setProperty("answered", true);
+    AllOwned = AllOwned && Modal->parentWidget() == Form1;
     if (auto* Box = qobject_cast<QMessageBox*>(Modal)) {
       ++Boxes;
-      ErrorText = Box->text();
+      ErrorText = Box->text().remove(QChar(0x200B));
       ErrorTitle = Box->windowTitle();
       ErrorIcon = Box->icon();
       ErrorButtons = int(Box->buttons().size());
+      const auto* Label = Box->findChild<QLabel*>("qt_msgbox_label");
+      BoxFits = Box->frameGeometry().width() <= Box->screen()->geometry().width() &&
+                Label->width() <= Box->width() &&
+                Label->heightForWidth(Label->width()) <= Label->height();
       QTest::keyClick(Box, Qt::Key_Return);
       return;
     }
@@ -83,7 +104,38 @@ private:
       Modal->close();
     else {
       QTest::keyClicks(Edit, Answer);
+      if (Answers.isEmpty() && QueueClickOn != nullptr) {
+        const QPointF Centre = QRectF(QueueClickOn->rect()).center();
+        for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+          QCoreApplication::postEvent(
+              QueueClickOn,
+              new QMouseEvent(Type, Centre, QueueClickOn->mapToGlobal(Centre), Qt::LeftButton,
+                              Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier));
+      }
       QTest::keyClick(Edit, Qt::Key_Return);
+    }
+  }
+
+  void LookForProgress()
+  {
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+      if (Window->objectName() != "SweepProgress" || !Window->isVisible() ||
+          Window->property("answered").toBool())
+        continue;
+      Window->setProperty("answered", true);
+      AllOwned = AllOwned && Window->parentWidget() == Form1;
+      ProgressTitle = Window->windowTitle();
+      ProgressText = Window->findChild<QLabel*>("Count")->text();
+      // A click on the window meanwhile is swallowed.
+      if (QueueClickOn != nullptr)
+        QTest::mouseClick(QueueClickOn, Qt::LeftButton);
+      if (ProgressAction == "Parar")
+        QTest::mouseClick(Window->findChild<QPushButton*>("Parar"), Qt::LeftButton);
+      else if (ProgressAction == "Escape")
+        QTest::keyClick(Window, Qt::Key_Escape);
+      else
+        Form1->close();
     }
   }
 
@@ -309,7 +361,7 @@ private slots:
       Seen.Typed = Edit->text();
       QTest::keyClick(Edit, Qt::Key_Return);
     });
-    const QString Answer = AskText("Caption", "Prompt", "def");
+    const QString Answer = AskText(Form, "Caption", "Prompt", "def");
     QCOMPARE(Seen.MaxLength, 255);
     QCOMPARE(Seen.Selected, QStringLiteral("def"));
     QCOMPARE(Seen.Size, Seen.Expected);
@@ -327,16 +379,16 @@ private slots:
       QTest::keyClicks(QApplication::activeModalWidget()->findChild<QLineEdit*>("Edit"), "x");
       QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
     });
-    QCOMPARE(AskText("Caption", "Prompt", "def"), QStringLiteral("def"));
+    QCOMPARE(AskText(Form, "Caption", "Prompt", "def"), QStringLiteral("def"));
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-    QCOMPARE(AskText("Caption", "", "def"), QStringLiteral("def"));
+    QCOMPARE(AskText(Form, "Caption", "", "def"), QStringLiteral("def"));
     // Spaces typed around an answer are returned as typed.
     QTimer::singleShot(0, [] {
       auto* Edit = QApplication::activeModalWidget()->findChild<QLineEdit*>("Edit");
       QTest::keyClicks(Edit, " 12 ");
       QTest::keyClick(Edit, Qt::Key_Return);
     });
-    QCOMPARE(AskText("Caption", "Prompt", ""), QStringLiteral(" 12 "));
+    QCOMPARE(AskText(Form, "Caption", "Prompt", ""), QStringLiteral(" 12 "));
   }
 
   void inputDialogLayoutFollowsTheUnits()
@@ -405,6 +457,174 @@ private slots:
     Form->Memo1->setPlainText(Before);
     AddLine(Form->Memo1, Text);
     QCOMPARE(Memo(), After);
+  }
+
+  void selectionCollapsesAfterARun()
+  {
+    // Ctrl+A in the memo, then "Executar" from the keyboard.
+    QTest::keyClicks(Form->Memo1, "abc");
+    QTest::keyClick(Form->Memo1, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(Form->Memo1->textCursor().hasSelection());
+    Form->Button2->setFocus();
+    {
+      TUser User({"0", "5", "1"});
+      QTest::keyClick(Form->Button2, Qt::Key_Space);
+      QCOMPARE(User.Boxes, 0);
+    }
+    QVERIFY(!Form->Memo1->textCursor().hasSelection());
+    const QString AfterRun = Memo();
+    QVERIFY(AfterRun.startsWith("abc\nA ordem da matriz é 0\n"));
+    QTest::keyClicks(Form->Memo1, "z");
+    QCOMPARE(Memo(), AfterRun + "z");
+  }
+
+  void undoKeepsTheRunsLines()
+  {
+    QTest::keyClicks(Form->Memo1, "abc");
+    QTest::keyClick(Form->Memo1, Qt::Key_Return);
+    {
+      TUser User(WorkedAnswers);
+      Execute(User);
+    }
+    const QString AfterRun = Memo();
+    QCOMPARE(AfterRun, "abc\n" + WorkedTranscript);
+    Form->Memo1->setFocus();
+    QTest::keyClick(Form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Memo(), AfterRun);
+    // What the user types afterwards is undone as usual.
+    QTest::keyClicks(Form->Memo1, "xy");
+    QCOMPARE(Memo(), AfterRun + "xy");
+    QTest::keyClick(Form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Memo(), AfterRun);
+  }
+
+  void returnClicksTheFocusedButton()
+  {
+    // In the dialog: Tab to OK accepts, Tab on to Cancel cancels.
+    const auto Answer = [this](int Tabs, Qt::Key Key) {
+      QTimer::singleShot(0, [Tabs, Key] {
+        QWidget* Dialog = QApplication::activeModalWidget();
+        QTest::keyClicks(Dialog->findChild<QLineEdit*>("Edit"), "7");
+        for (int K = 0; K < Tabs; ++K)
+          QTest::keyClick(Dialog->focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(Dialog->focusWidget(), Key);
+      });
+      return AskText(Form, "Caption", "Prompt", "def");
+    };
+    QCOMPARE(Answer(0, Qt::Key_Return), QStringLiteral("7"));
+    QCOMPARE(Answer(1, Qt::Key_Return), QStringLiteral("7"));
+    QCOMPARE(Answer(2, Qt::Key_Return), QStringLiteral("def"));
+    QCOMPARE(Answer(2, Qt::Key_Enter), QStringLiteral("def"));
+
+    // In the window: Return on "Executar", Enter on "Limpar".
+    {
+      TUser User(WorkedAnswers);
+      Form->Button2->setFocus();
+      QTest::keyClick(Form->Button2, Qt::Key_Return);
+      QCOMPARE(Memo(), WorkedTranscript);
+    }
+    Form->Button1->setFocus();
+    QTest::keyClick(Form->Button1, Qt::Key_Enter);
+    QVERIFY(Memo().isEmpty());
+  }
+
+  void everyDialogIsOwnedAndCentred()
+  {
+    {
+      TUser User({"2", "4", "1", "1", "x"});
+      Execute(User);
+      QCOMPARE(User.Boxes, 1);
+      QVERIFY(User.AllOwned);
+    }
+    // The frame, decorations included, is centred on the screen.
+    const QRect Screen(0, 0, 1280, 1024);
+    const QSize Client(270, 120);
+    const QMargins Frame(4, 30, 4, 4);
+    const QRect Outer(CentredFrameTopLeft(Client, Frame, Screen), Client.grownBy(Frame));
+    QCOMPARE(Outer.center(), Screen.center());
+    QPoint Centre;
+    QTimer::singleShot(0, [&Centre] {
+      QWidget* Dialog = QApplication::activeModalWidget();
+      Centre = Dialog->frameGeometry().center();
+      QTest::keyClick(Dialog, Qt::Key_Escape);
+    });
+    AskText(Form, "Caption", "Prompt", "");
+    QCOMPARE(Centre, Form->screen()->geometry().center());
+  }
+
+  void longAnswerFitsTheErrorBox()
+  {
+    const QString Answer = "1" + QString(254, u'x');
+    TUser User({"1", Answer});
+    Execute(User);
+    QCOMPARE(User.ErrorText, "'" + Answer + "' is not a valid floating point value.");
+    QVERIFY(User.BoxFits);
+    // Only words too long for a line get break points; short text is kept.
+    QCOMPARE(BreakableText("Floating point overflow."), QStringLiteral("Floating point overflow."));
+    QCOMPARE(BreakableText(QString(40, u'x')).size(), 79);
+    QCOMPARE(BreakableText(QString(40, u'x')).remove(QChar(0x200B)), QString(40, u'x'));
+  }
+
+  void pararStopsLongSweeps_data()
+  {
+    QTest::addColumn<QString>("Action");
+    QTest::newRow("Parar") << "Parar";
+    QTest::newRow("Escape") << "Escape";
+  }
+
+  void pararStopsLongSweeps()
+  {
+    QFETCH(QString, Action);
+    // Tolerance 0 never passes: only the user ends these sweeps.
+    const QStringList Answers = {"1", "2", "1", "2147483647", "0", "0"};
+    {
+      TUser User(Answers);
+      User.ProgressAction = Action;
+      User.QueueClickOn = Form->Button1;
+      Execute(User);
+      QCOMPARE(User.ProgressTitle, QStringLiteral("Iterações"));
+      QVERIFY(User.ProgressText.startsWith("Iteração "));
+      QVERIFY(User.ProgressText.endsWith(" de 2147483647"));
+      QVERIFY(User.AllOwned);
+      QCOMPARE(User.Boxes, 1);
+      QCOMPARE(User.ErrorText, "The iteration was stopped after " +
+                                   QString::number(LinearSystem.SweepCount) + " sweeps.");
+      QVERIFY(LinearSystem.SweepCount > 1000);
+      // The clicks on "Limpar" did not act: the run's lines are all there.
+      QCOMPARE(Memo(), Joined({"A ordem da matriz é 1", R43, "a[1,1]= 2", "b[1]= 1", R43, "",
+                               "Número de iteraçoes = 2147483647", "", "Solução inicial", "x[1]= 0",
+                               "Tolerância = 0"}));
+    }
+    // The stopped count is the count of complete sweeps, X the last of them.
+    QCOMPARE(LinearSystem.X[1], 0.5);
+    // The window is usable again.
+    Form->Button1Click(Form->Button1);
+    TUser Next(WorkedAnswers);
+    Execute(Next);
+    QCOMPARE(Memo(), WorkedTranscript);
+  }
+
+  void clickDuringShortSweepsDoesNotAct()
+  {
+    TUser User(WorkedAnswers);
+    User.QueueClickOn = Form->Button1;
+    Execute(User);
+    QCoreApplication::processEvents();
+    QCOMPARE(Memo(), WorkedTranscript);
+    // Afterwards a click acts again.
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QVERIFY(Memo().isEmpty());
+  }
+
+  void closingTheWindowStopsTheSweeps()
+  {
+    TUser User({"1", "2", "1", "2147483647", "0", "0"});
+    User.ProgressAction = "CloseWindow";
+    Execute(User);
+    QCOMPARE(User.Boxes, 0);
+    QVERIFY(!Form->isVisible());
+    QVERIFY(Memo().endsWith("Tolerância = 0\n"));
   }
 
   void separatorFollowsTheLocale()

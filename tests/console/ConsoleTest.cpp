@@ -207,4 +207,29 @@ TEST(Console, OutputClosedEarlyEndsWithAnError)
   std::system(("rm -rf " + Dir).c_str());
 }
 
+TEST(Console, CtrlCStopsTheSweeps)
+{
+  // Tolerance 0 never passes: only Ctrl+C ends these sweeps. SIGINT is sent
+  // until the console ends (before the sweeps it is ignored here, as in any
+  // background job of a script).
+  char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
+  const std::string Dir = ::mkdtemp(Folder);
+  std::ofstream(Dir + "/in", std::ios::binary) << "1\n2\n1\n2147483647\n0\n0\n";
+  const std::string Command = "env LC_ALL=C " JACOBI_CONSOLE " < " + Dir + "/in > " + Dir +
+                              "/out 2> " + Dir +
+                              "/err & P=$!; sleep 0.3; while kill -INT $P "
+                              "2>/dev/null; do sleep 0.2; done; wait $P; echo $? > " +
+                              Dir + "/status";
+  ASSERT_EQ(std::system(Command.c_str()), 0);
+  EXPECT_EQ(ReadFile(Dir + "/status"), "130\n");
+  const std::string Err = ReadFile(Dir + "/err");
+  EXPECT_TRUE(Err.starts_with("The iteration was stopped after ")) << Err;
+  EXPECT_TRUE(Err.ends_with(" sweeps.\n")) << Err;
+  EXPECT_EQ(ReadFile(Dir + "/out"), "A ordem da matriz é 1\n" + std::string(43, '-') +
+                                        "\na[1,1]= 2\nb[1]= 1\n" + std::string(43, '-') +
+                                        "\n\nNúmero de iteraçoes = 2147483647\n\nSolução "
+                                        "inicial\nx[1]= 0\nTolerância = 0\n");
+  std::system(("rm -rf " + Dir).c_str());
+}
+
 }  // namespace

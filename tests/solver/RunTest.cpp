@@ -66,9 +66,28 @@ TOutcome RunToEnd(TRecordingPlatform& Platform)
     return {"EOverflow", Error.Message()};
   } catch (const ERangeError& Error) {
     return {"ERangeError", Error.Message()};
+  } catch (const EIterationStopped& Error) {
+    return {"EIterationStopped", Error.Message()};
   }
   return {};
 }
+
+// A front end that stops the sweeps at its first look, and counts how the
+// sweeps were opened and closed around it.
+class TStoppingPlatform : public TRecordingPlatform {
+public:
+  using TRecordingPlatform::TRecordingPlatform;
+
+  void BeginSweeps() override { Events += "begin "; }
+  bool ContinueSweeps(std::int32_t, std::int32_t) override
+  {
+    Events += "look ";
+    return false;
+  }
+  void EndSweeps() override { Events += "end"; }
+
+  std::string Events;
+};
 
 TEST(ExecuteRun, WorkedTranscriptLineForLine)
 {
@@ -184,6 +203,24 @@ TEST(ExecuteRun, ErrorsEndTheRunAndKeepTheLines)
     EXPECT_EQ(Platform.Lines.size(), Case.Lines);
     EXPECT_EQ(Platform.Dialogs.size(), Case.Dialogs);
   }
+}
+
+TEST(ExecuteRun, StoppedSweepsEndTheRunWithoutResults)
+{
+  // Tolerance 0 never passes; the front end stops the sweeps at once.
+  TStoppingPlatform Platform({"1", "2", "1", "2147483647", "0", "0"});
+  const TOutcome Outcome = RunToEnd(Platform);
+  EXPECT_EQ(Outcome.Class, "EIterationStopped");
+  EXPECT_EQ(Outcome.Message, "The iteration was stopped after " +
+                                 std::to_string(LinearSystem.SweepCount) + " sweeps");
+  EXPECT_EQ(Platform.Events, "begin look end");
+  EXPECT_EQ(Platform.Lines.size(), 11u);
+  EXPECT_EQ(Platform.Lines.back(), "Tolerância = 0");
+
+  // Sweeps that end by an error are closed as well.
+  TStoppingPlatform Failing({"1", "0", "1", "3", "0", "0,1"});
+  EXPECT_EQ(RunToEnd(Failing).Class, "EZeroDivide");
+  EXPECT_EQ(Failing.Events, "begin end");
 }
 
 TEST(ExecuteRun, CancelAtSecondRowEndsAfterTheRules)
