@@ -25,7 +25,8 @@ constexpr std::string_view Usage =
     "and writing the transcript to standard output.\n"
     "  --decimal-separator SEP  the decimal separator, one character\n"
     "                           (default: the locale's LC_NUMERIC setting)\n"
-    "  --help                   show this text\n";
+    "  --help                   show this text\n"
+    "  --version                show the program's version\n";
 
 // Raised when the transcript cannot be written (a closed pipe, a full disk).
 class EWriteError : public Exception {
@@ -155,6 +156,10 @@ int main(int Count, char** Arguments)
     std::string_view Value;
     if (Argument == "--help" || Argument == "-h") {
       WriteAll(STDOUT_FILENO, Usage);
+      return 0;
+    }
+    if (Argument == "--version") {
+      WriteAll(STDOUT_FILENO, "jacobi-console " JACOBI_VERSION "\n");
       return 0;
     }
     if (Argument == "--decimal-separator") {

@@ -148,6 +148,14 @@ TEST(Console, UsageErrors)
   EXPECT_NE(Help.Out.find("usage: jacobi-console"), std::string::npos);
 }
 
+TEST(Console, VersionOption)
+{
+  const TResult Result = RunConsole("--version", "");
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_EQ(Result.Out, "jacobi-console " JACOBI_VERSION "\n");
+  EXPECT_EQ(Result.Err, "");
+}
+
 TEST(Console, HostileInputEndsCleanly)
 {
   // NUL bytes and invalid UTF-8 are quoted as typed.
