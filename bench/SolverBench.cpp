@@ -66,8 +66,8 @@ double ToDouble(SoftExtended Value)
 // products and sums, each sum and each new component rounded to double;
 // T is the hardware's long double or the software extended type.
 template <class T>
-void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B,
-                     double* X, double Tolerance)
+void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B, double* X,
+                     double Tolerance)
 {
   for (int K = 1; K <= Sweeps; ++K) {
     int Converged = 0;

@@ -24,4 +24,3 @@ bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Nega
 // or beyond the range: the caller then uses DecimalToExtended.
 bool QuickDecimalToExtended(unsigned __int128 Mantissa, bool Sticky, std::int64_t Exponent,
                             bool Negative, Extended& Result);
-

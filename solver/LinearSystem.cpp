@@ -57,10 +57,9 @@ TRowSumLimit RowSumLimit(const TLinearSystem& System)
   }
   TRowSumLimit Limit;
   // Halved, so that the rounding of this quotient cannot matter.
-  Limit.LargestSafeX =
-      LargestA == Extended(0.0)
-          ? SafeRowSumBound
-          : SafeRowSumBound / Extended(2.0) / (LargestA * Extended(double(System.Order)));
+  Limit.LargestSafeX = LargestA == Extended(0.0) ? SafeRowSumBound
+                                                 : SafeRowSumBound / Extended(2.0) /
+                                                       (LargestA * Extended(double(System.Order)));
   Limit.LargestX = LargestMagnitude(System.X, 1, System.Order);
   return Limit;
 }

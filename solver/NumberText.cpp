@@ -48,15 +48,19 @@ int HexDigit(char C)
 }
 
 // Powers of ten that the extended format holds exactly (5^27 < 2^64),
-// each 5^k × 2^k.
+// each 5^k × 2^k, built on first use.
 constexpr int MaxExactPow10 = 27;
-const auto Pow10 = [] {
-  std::array<Extended, MaxExactPow10 + 1> Powers;
-  std::uint64_t Five = 1;
-  for (int K = 0; K <= MaxExactPow10; ++K, Five *= 5)
-    Powers[std::size_t(K)] = ExtendedFromUInt64(Five) * Extended(std::ldexp(1.0, K));
+const std::array<Extended, MaxExactPow10 + 1>& Pow10()
+{
+  static const auto Powers = [] {
+    std::array<Extended, MaxExactPow10 + 1> Table;
+    std::uint64_t Five = 1;
+    for (int K = 0; K <= MaxExactPow10; ++K, Five *= 5)
+      Table[std::size_t(K)] = ExtendedFromUInt64(Five) * Extended(std::ldexp(1.0, K));
+    return Table;
+  }();
   return Powers;
-}();
+}
 
 }  // namespace
 
@@ -240,8 +244,9 @@ Extended ParseRealText(std::string_view Text, char32_t Separator)
     std::uint64_t Mantissa = 0;
     for (std::size_t K = First; K <= Last; ++K)
       Mantissa = Mantissa * 10 + std::uint64_t(Digit(K) - '0');
-    const Extended Magnitude = Scale >= 0 ? ExtendedFromUInt64(Mantissa) * Pow10[std::size_t(Scale)]
-                                          : ExtendedFromUInt64(Mantissa) / Pow10[std::size_t(-Scale)];
+    const Extended Magnitude = Scale >= 0
+                                   ? ExtendedFromUInt64(Mantissa) * Pow10()[std::size_t(Scale)]
+                                   : ExtendedFromUInt64(Mantissa) / Pow10()[std::size_t(-Scale)];
     return Negative ? -Magnitude : Magnitude;
   }
 

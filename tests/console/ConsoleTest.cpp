@@ -42,10 +42,9 @@ TResult RunConsole(const std::string& Arguments, const std::string& Input,
   char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
   const std::string Dir = ::mkdtemp(Folder);
   std::ofstream(Dir + "/in", std::ios::binary) << Input;
-  const std::string Command = "env " + Environment + " " + Console + " " + Arguments +
-                              " < " + Dir + "/in " +
-                              (Redirect.empty() ? "> " + Dir + "/out" : Redirect) + " 2> " +
-                              Dir + "/err";
+  const std::string Command = "env " + Environment + " " + Console + " " + Arguments + " < " + Dir +
+                              "/in " + (Redirect.empty() ? "> " + Dir + "/out" : Redirect) +
+                              " 2> " + Dir + "/err";
   const int Raw = std::system(Command.c_str());
   TResult Result{WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, ReadFile(Dir + "/out"),
                  ReadFile(Dir + "/err")};
@@ -211,8 +210,8 @@ TEST(Console, OutputClosedEarlyEndsWithAnError)
   char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
   const std::string Dir = ::mkdtemp(Folder);
   std::ofstream(Dir + "/in", std::ios::binary) << Input;
-  const std::string Command = "{ " + Console + " --decimal-separator , < " + Dir + "/in 2> " +
-                              Dir + "/err; echo $? > " + Dir + "/status; } | head -c 1 > /dev/null";
+  const std::string Command = "{ " + Console + " --decimal-separator , < " + Dir + "/in 2> " + Dir +
+                              "/err; echo $? > " + Dir + "/status; } | head -c 1 > /dev/null";
   ASSERT_EQ(std::system(Command.c_str()), 0);
   EXPECT_EQ(ReadFile(Dir + "/status"), "1\n");
   EXPECT_EQ(ReadFile(Dir + "/err"), "Cannot write the transcript: Broken pipe.\n");

@@ -158,9 +158,11 @@ TEST(ParseRealText, RoundsTheExactDecimalToExtended)
   ExpectReal(Value(false, 0x8000000000000002, 1), "18446744073709551619");
   // 10^23 is exact; the tail puts the value a hair above it, while the
   // table's truncated 10^-14 puts the first estimate a hair below.
-  ExpectReal(Value(false, 0xa968163f0a57b400, 13), "1" + std::string(23, '0') + "," + std::string(15, '0') + "4");
+  ExpectReal(Value(false, 0xa968163f0a57b400, 13),
+             "1" + std::string(23, '0') + "," + std::string(15, '0') + "4");
   // Just above the midpoint: a far digit decides.
-  ExpectReal(Value(false, 0x8000000000000001, 1), "18446744073709551617,000000000000000000000000000001");
+  ExpectReal(Value(false, 0x8000000000000001, 1),
+             "18446744073709551617,000000000000000000000000000001");
   // The largest finite extended, and the last text below its overflow edge.
   ExpectReal(LargestExtended, "1,18973149535723176502e4932");
   // The smallest denormal, and half of it (a tie to even: 0).
@@ -272,7 +274,7 @@ TEST(StoreDouble, OverflowsFromHalfAnUnitAboveTheLargestDouble)
   EXPECT_THROW_MSG(StoreDouble(Edge), EOverflow, "Floating point overflow");
   EXPECT_THROW_MSG(StoreDouble(-Edge), EOverflow, "Floating point overflow");
   EXPECT_EQ(StoreDouble(Value(false, 0x95fe7e07c91efafa, -1392)), 0.0);  // 1e-400
-  EXPECT_EQ(StoreDouble(Value(false, 0x8000000000000400, -63)), 1.0);  // a tie: to even
+  EXPECT_EQ(StoreDouble(Value(false, 0x8000000000000400, -63)), 1.0);    // a tie: to even
   EXPECT_EQ(StoreDouble(Value(false, 0x8000000000000c00, -63)), 0x1.0000000000002p0);
 }
 
