@@ -46,10 +46,13 @@ public:
   template <std::integral T>
   SoftExtended(T) = delete;
 
+  // Exact: every 64-bit integer is an extended value (-2^63 included).
   static SoftExtended FromUInt64(std::uint64_t Value);
   static SoftExtended FromInt64(std::int64_t Value);
 
-  // The value with these fields, as the x87 unit lays them out.
+  // The value with these fields, as the x87 unit lays them out; a field
+  // pattern that x87 never produces (a normal exponent without the leading
+  // bit) is not supported.
   static constexpr SoftExtended FromFields(bool Negative, unsigned BiasedExponent,
                                            std::uint64_t Significand)
   {
