@@ -20,7 +20,7 @@ public:
   constexpr SoftExtended() = default;
 
   // Exact: every double is an extended value.
-  constexpr SoftExtended(double Value)  // NOLINT: converts like long double does
+  constexpr SoftExtended(double Value)  // implicit, as for long double
   {
     const auto Bits = std::bit_cast<std::uint64_t>(Value);
     const unsigned Field = unsigned(Bits >> 52) & 0x7FF;
