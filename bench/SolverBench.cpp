@@ -9,6 +9,7 @@
 #include "LinearSystem.h"
 #include "NumberText.h"
 #include "Run.h"
+#include "SoftExtended.h"
 
 namespace {
 
@@ -50,10 +51,23 @@ void BM_Iterate(benchmark::State& State)
 }
 BENCHMARK(BM_Iterate)->Arg(10)->Arg(100);
 
+// Rounding to double for either intermediate type.
+double ToDouble(long double Value)
+{
+  return double(Value);
+}
+
+double ToDouble(SoftExtended Value)
+{
+  return Value.ToDouble();
+}
+
 // The same arithmetic as the plainest loop over local arrays: extended
-// products and sums, each sum and each new component rounded to double.
-void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B,
-                     double* X, double Tolerance)
+// products and sums, each sum and each new component rounded to double;
+// T is the hardware's long double or the software extended type.
+template <class T>
+void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B, double* X,
+                     double Tolerance)
 {
   for (int K = 1; K <= Sweeps; ++K) {
     int Converged = 0;
@@ -61,11 +75,11 @@ void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const d
       double Sum = 0;
       for (int J = 1; J <= N; ++J)
         if (J != I)
-          Sum = double((long double)Sum + (long double)A[I][J] * (long double)X[J]);
+          Sum = ToDouble(T(Sum) + T(A[I][J]) * T(X[J]));
       const double Previous = X[I];
-      X[I] = double(((long double)B[I] - (long double)Sum) / (long double)A[I][I]);
-      long double Change = (long double)Previous - (long double)X[I];
-      if ((Change < 0 ? -Change : Change) < (long double)Tolerance)
+      X[I] = ToDouble((T(B[I]) - T(Sum)) / T(A[I][I]));
+      const T Change = T(Previous) - T(X[I]);
+      if ((Change < T(0.0) ? -Change : Change) < T(Tolerance))
         ++Converged;
     }
     if (Converged == N)
@@ -73,6 +87,7 @@ void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const d
   }
 }
 
+template <class T>
 void BM_IterateReference(benchmark::State& State)
 {
   const int N = int(State.range(0));
@@ -80,12 +95,17 @@ void BM_IterateReference(benchmark::State& State)
   LoadDominant(S, N, SweepsPerIteration);
   for (auto _ : State) {
     ResetGuess(S, N);
-    ReferenceSweeps(N, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
+    ReferenceSweeps<T>(N, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
     benchmark::DoNotOptimize(S.X);
   }
   State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * (N - 1));
 }
-BENCHMARK(BM_IterateReference)->Arg(10)->Arg(100);
+// x87 extended on x86-64 (elsewhere long double is another format).
+#if defined(__x86_64__)
+BENCHMARK(BM_IterateReference<long double>)->Name("BM_IterateReference")->Arg(10)->Arg(100);
+#endif
+// The same loop on the software type, beside it in the same run.
+BENCHMARK(BM_IterateReference<SoftExtended>)->Name("BM_IterateReferenceSoft")->Arg(10)->Arg(100);
 
 // The answers of an order-100 run, as bench/order100-input.sh prints them:
 // diagonally dominant, tolerance 0, "," as the separator.
@@ -150,7 +170,7 @@ void BM_RealText(benchmark::State& State)
 {
   std::vector<double> Values;
   for (const std::string& Text : RealTexts)
-    Values.push_back(double(ParseRealText(Text, U',')));
+    Values.push_back(RoundToDouble(ParseRealText(Text, U',')));
   Values.push_back(1.0 / 3);
   Values.push_back(-1.7976931348623157e308);
   std::size_t K = 0;

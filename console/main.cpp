@@ -80,8 +80,9 @@ public:
       AtEnd = true;
       return std::string(Default);
     }
-    // An LF ending is taken off by getline; a CR LF ending loses its CR too.
-    if (!std::cin.eof() && !Line.empty() && Line.back() == '\r')
+    // An LF ending is taken off by getline; a CR LF ending loses its CR too,
+    // and so does a last line that ends in CR alone (no final LF).
+    if (!Line.empty() && Line.back() == '\r')
       Line.pop_back();
     return Line;
   }

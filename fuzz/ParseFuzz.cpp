@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::optional<long double> Real = ModelReal(Text, SeparatorText(Separator));
   try {
     const Extended Value = ParseRealText(Text, Separator);
-    Require(Real.has_value() && std::memcmp(&*Real, &Value, 10) == 0,
+    Require(Real.has_value() && X87Fields(*Real) == ExtendedFields(Value),
             "real accepted against the model", Text);
   } catch (const EConvertError& Error) {
     Require(!Real.has_value(), "real refused against the model", Text);

@@ -45,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
   const char32_t Separator = PickSeparator(Data, Size);
   TStreamPlatform Platform(std::string_view(reinterpret_cast<const char*>(Data), Size), Separator);
+#if defined(__x86_64__)
   std::fenv_t Before, After;
   std::fegetenv(&Before);
+#endif
   try {
     ExecuteRun(Platform);
     const long N = LinearSystem.Order;
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   } catch (const ERangeError&) {
     Require(Platform.Lines == 0 && Platform.Dialogs == 1, "an order above 100 ends at once");
   }
+#if defined(__x86_64__)
   std::fegetenv(&After);
   // The x87 control word, the exception flags of its status word, and MXCSR
   // (the condition codes and last-instruction pointers are not state).
@@ -70,5 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
               (Before.__status_word & FE_ALL_EXCEPT) == (After.__status_word & FE_ALL_EXCEPT) &&
               Before.__mxcsr == After.__mxcsr,
           "the floating-point environment");
+#endif
   return 0;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -12,7 +11,6 @@ namespace {
 constexpr int SignificandBits = 64;
 constexpr int MinNormalExponent = -16382;  // of the leading bit
 constexpr int MaxExponent = 16383;         // of the leading bit
-constexpr int ExponentBias = 16383;
 
 // Every midpoint between two extended values has at most about 11,520
 // significant decimal digits, so digits beyond this many only matter as
@@ -200,22 +198,6 @@ TBigUInt FromDigits(std::string_view Digits, std::size_t Room)
 
 }  // namespace
 
-Extended MakeExtended(bool Negative, std::uint64_t Significand, int BinaryExponent)
-{
-  // x87 layout: 64-bit significand with explicit leading bit, then 15-bit
-  // biased exponent and the sign. A denormal has biased exponent 0.
-  unsigned BiasedExponent = 0;
-  if (Significand >> 63)
-    BiasedExponent = unsigned(BinaryExponent + 63 + ExponentBias);
-  const std::uint16_t SignExponent = std::uint16_t((Negative ? 0x8000u : 0u) | BiasedExponent);
-  unsigned char Bytes[sizeof(Extended)] = {};
-  std::memcpy(Bytes, &Significand, 8);
-  std::memcpy(Bytes + 8, &SignExponent, 2);
-  Extended Result;
-  std::memcpy(&Result, Bytes, sizeof Result);
-  return Result;
-}
-
 bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Negative,
                        Extended& Result)
 {
@@ -227,7 +209,7 @@ bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Nega
     ++Exponent;
   }
   if (Digits.empty()) {
-    Result = Negative ? -Extended(0) : Extended(0);
+    Result = Negative ? -Extended(0.0) : Extended(0.0);
     return true;
   }
 
@@ -236,7 +218,7 @@ bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Nega
   // smallest denormal and 10^4933 above the largest finite value.
   const std::int64_t Count = std::int64_t(Digits.size());
   if (Count + Exponent <= -4951) {
-    Result = Negative ? -Extended(0) : Extended(0);
+    Result = Negative ? -Extended(0.0) : Extended(0.0);
     return true;
   }
   if (Count - 1 + Exponent >= 4933)
@@ -309,7 +291,7 @@ bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Nega
     ++UnitExponent;
   }
   if (Kept128 == 0) {
-    Result = Negative ? -Extended(0) : Extended(0);
+    Result = Negative ? -Extended(0.0) : Extended(0.0);
     return true;
   }
   std::uint64_t Significand = std::uint64_t(Kept128);

@@ -24,9 +24,3 @@ bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Nega
 // or beyond the range: the caller then uses DecimalToExtended.
 bool QuickDecimalToExtended(unsigned __int128 Mantissa, bool Sticky, std::int64_t Exponent,
                             bool Negative, Extended& Result);
-
-// Builds the extended value (-1)^Negative × Significand × 2^BinaryExponent
-// bit by bit, where the result is exactly representable: Significand either
-// has its top bit set (a normal number) or BinaryExponent is the denormal
-// exponent -16445.
-Extended MakeExtended(bool Negative, std::uint64_t Significand, int BinaryExponent);

@@ -40,7 +40,7 @@ double RowSum(const double* Row, const double* X, int I, int Order)
 
 Extended LargestMagnitude(const double* Values, int From, int To)
 {
-  Extended Largest = 0;
+  Extended Largest = Extended(0.0);
   for (int K = From; K <= To; ++K)
     if (Abs(Extended(Values[K])) > Largest)
       Largest = Abs(Extended(Values[K]));
@@ -49,7 +49,7 @@ Extended LargestMagnitude(const double* Values, int From, int To)
 
 TRowSumLimit RowSumLimit(const TLinearSystem& System)
 {
-  Extended LargestA = 0;
+  Extended LargestA = Extended(0.0);
   for (int I = 1; I <= System.Order; ++I) {
     const Extended Row = LargestMagnitude(System.A[I], 1, System.Order);
     if (Row > LargestA)
@@ -57,8 +57,9 @@ TRowSumLimit RowSumLimit(const TLinearSystem& System)
   }
   TRowSumLimit Limit;
   // Halved, so that the rounding of this quotient cannot matter.
-  Limit.LargestSafeX =
-      LargestA == 0 ? SafeRowSumBound : SafeRowSumBound / 2 / (LargestA * System.Order);
+  Limit.LargestSafeX = LargestA == Extended(0.0) ? SafeRowSumBound
+                                                 : SafeRowSumBound / Extended(2.0) /
+                                                       (LargestA * Extended(double(System.Order)));
   Limit.LargestX = LargestMagnitude(System.X, 1, System.Order);
   return Limit;
 }
@@ -104,7 +105,7 @@ void SweepRows(TLinearSystem& System, TRowSumLimit& Limit)
     const Extended Difference = Extended(System.B[I]) - Extended(Sum);
     const double Diagonal = Row[I];
     if (Diagonal == 0) [[unlikely]] {
-      if (Difference != 0)
+      if (Difference != Extended(0.0))
         throw EZeroDivide();
       throw EInvalidOp();
     }

@@ -1,5 +1,6 @@
 #include "NumberText.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -46,12 +47,20 @@ int HexDigit(char C)
   return -1;
 }
 
-// Powers of ten that the extended format holds exactly (5^27 < 2^64).
+// Powers of ten that the extended format holds exactly (5^27 < 2^64),
+// each 5^k × 2^k, built on first use.
 constexpr int MaxExactPow10 = 27;
-constexpr Extended Pow10[MaxExactPow10 + 1] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+const std::array<Extended, MaxExactPow10 + 1>& Pow10()
+{
+  static const auto Powers = [] {
+    std::array<Extended, MaxExactPow10 + 1> Table;
+    std::uint64_t Five = 1;
+    for (int K = 0; K <= MaxExactPow10; ++K, Five *= 5)
+      Table[std::size_t(K)] = ExtendedFromUInt64(Five) * Extended(std::ldexp(1.0, K));
+    return Table;
+  }();
+  return Powers;
+}
 
 }  // namespace
 
@@ -220,7 +229,7 @@ Extended ParseRealText(std::string_view Text, char32_t Separator)
   while (First < Count && Digit(First) == '0')
     ++First;
   if (First == Count)
-    return Negative ? -Extended(0) : Extended(0);
+    return Negative ? -Extended(0.0) : Extended(0.0);
   std::size_t Last = Count - 1;
   while (Digit(Last) == '0')
     --Last;
@@ -235,8 +244,9 @@ Extended ParseRealText(std::string_view Text, char32_t Separator)
     std::uint64_t Mantissa = 0;
     for (std::size_t K = First; K <= Last; ++K)
       Mantissa = Mantissa * 10 + std::uint64_t(Digit(K) - '0');
-    const Extended Magnitude = Scale >= 0 ? Extended(Mantissa) * Pow10[Scale]
-                                          : Extended(Mantissa) / Pow10[-Scale];
+    const Extended Magnitude = Scale >= 0
+                                   ? ExtendedFromUInt64(Mantissa) * Pow10()[std::size_t(Scale)]
+                                   : ExtendedFromUInt64(Mantissa) / Pow10()[std::size_t(-Scale)];
     return Negative ? -Magnitude : Magnitude;
   }
 

@@ -9,9 +9,10 @@
 namespace {
 
 // Runs the run's arithmetic in the default environment (round to nearest,
-// extended precision, no traps), whatever the caller left, and restores the
-// caller's environment (control words and the sticky flags that ordinary
-// rounding sets) when the run ends, however it ends.
+// no traps; on x86-64 also x87 extended precision, elsewhere no flush to
+// zero), whatever the caller left, and restores the caller's environment
+// (control words and the sticky flags that ordinary rounding sets) when
+// the run ends, however it ends.
 class TFloatEnvironmentGuard {
 public:
   TFloatEnvironmentGuard()

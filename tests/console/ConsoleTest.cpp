@@ -10,7 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifndef JACOBI_EMULATOR
+#define JACOBI_EMULATOR ""
+#endif
+
 namespace {
+
+// The console as a shell command, through the emulator in a cross build.
+const std::string Console = JACOBI_EMULATOR " " JACOBI_CONSOLE;
 
 struct TResult {
   int Status;
@@ -35,10 +42,9 @@ TResult RunConsole(const std::string& Arguments, const std::string& Input,
   char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
   const std::string Dir = ::mkdtemp(Folder);
   std::ofstream(Dir + "/in", std::ios::binary) << Input;
-  const std::string Command = "env " + Environment + " " JACOBI_CONSOLE " " + Arguments +
-                              " < " + Dir + "/in " +
-                              (Redirect.empty() ? "> " + Dir + "/out" : Redirect) + " 2> " +
-                              Dir + "/err";
+  const std::string Command = "env " + Environment + " " + Console + " " + Arguments + " < " + Dir +
+                              "/in " + (Redirect.empty() ? "> " + Dir + "/out" : Redirect) +
+                              " 2> " + Dir + "/err";
   const int Raw = std::system(Command.c_str());
   TResult Result{WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, ReadFile(Dir + "/out"),
                  ReadFile(Dir + "/err")};
@@ -92,6 +98,11 @@ TEST(Console, CrLfEndingsAndAnEqualsForm)
   const TResult Result = RunConsole("--decimal-separator=,", Input);
   EXPECT_EQ(Result.Status, 0);
   EXPECT_EQ(Result.Out, WorkedOutput);
+  // A file saved without a final line feed: its last CR still ends the line.
+  Input.pop_back();
+  const TResult NoFinalLf = RunConsole("--decimal-separator=,", Input);
+  EXPECT_EQ(NoFinalLf.Status, 0) << NoFinalLf.Err;
+  EXPECT_EQ(NoFinalLf.Out, WorkedOutput);
 }
 
 TEST(Console, ErrorsGiveOneLineAndStatusOne)
@@ -207,8 +218,8 @@ TEST(Console, OutputClosedEarlyEndsWithAnError)
   char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
   const std::string Dir = ::mkdtemp(Folder);
   std::ofstream(Dir + "/in", std::ios::binary) << Input;
-  const std::string Command = "{ " JACOBI_CONSOLE " --decimal-separator , < " + Dir + "/in 2> " +
-                              Dir + "/err; echo $? > " + Dir + "/status; } | head -c 1 > /dev/null";
+  const std::string Command = "{ " + Console + " --decimal-separator , < " + Dir + "/in 2> " + Dir +
+                              "/err; echo $? > " + Dir + "/status; } | head -c 1 > /dev/null";
   ASSERT_EQ(std::system(Command.c_str()), 0);
   EXPECT_EQ(ReadFile(Dir + "/status"), "1\n");
   EXPECT_EQ(ReadFile(Dir + "/err"), "Cannot write the transcript: Broken pipe.\n");
@@ -223,7 +234,7 @@ TEST(Console, CtrlCStopsTheSweeps)
   char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
   const std::string Dir = ::mkdtemp(Folder);
   std::ofstream(Dir + "/in", std::ios::binary) << "1\n2\n1\n2147483647\n0\n0\n";
-  const std::string Command = "env LC_ALL=C " JACOBI_CONSOLE " < " + Dir + "/in > " + Dir +
+  const std::string Command = "env LC_ALL=C " + Console + " < " + Dir + "/in > " + Dir +
                               "/out 2> " + Dir +
                               "/err & P=$!; sleep 0.3; while kill -INT $P "
                               "2>/dev/null; do sleep 0.2; done; wait $P; echo $? > " +

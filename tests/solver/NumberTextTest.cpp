@@ -20,15 +20,32 @@ constexpr char32_t Comma = U',';
 constexpr char32_t Point = U'.';
 constexpr char32_t ArabicSeparator = U'\u066B';
 
+// An extended value by its fields, (-1)^Negative × Significand × 2^Exponent
+// (Significand with its top bit set, or a denormal's with Exponent -16445).
+Extended Value(bool Negative, std::uint64_t Significand, int Exponent)
+{
+  return MakeExtended(Negative, Significand, Exponent);
+}
+
+std::string FieldsText(const TExtendedFields& Fields)
+{
+  char Buffer[64];
+  std::snprintf(Buffer, sizeof Buffer, "%c%04X:%016llX", Fields.Negative ? '-' : '+',
+                Fields.BiasedExponent, static_cast<unsigned long long>(Fields.Significand));
+  return Buffer;
+}
+
 // Extended values compared bit for bit (a signed zero included).
 ::testing::AssertionResult SameExtended(Extended Expected, Extended Actual)
 {
-  if (std::memcmp(&Expected, &Actual, 10) == 0)
+  if (ExtendedFields(Expected) == ExtendedFields(Actual))
     return ::testing::AssertionSuccess();
-  char Buffer[128];
-  std::snprintf(Buffer, sizeof Buffer, "expected %La, got %La", Expected, Actual);
-  return ::testing::AssertionFailure() << Buffer;
+  return ::testing::AssertionFailure() << "expected " << FieldsText(ExtendedFields(Expected))
+                                       << ", got " << FieldsText(ExtendedFields(Actual));
 }
+
+const Extended LargestExtended = Value(false, ~std::uint64_t(0), 16320);
+const Extended LeastDenormal = Value(false, 1, -16445);
 
 // ---------------------------------------------------------------- IntegerText
 
@@ -102,54 +119,56 @@ void ExpectReal(Extended Expected, const std::string& Text, char32_t Separator =
 
 TEST(ParseRealText, AcceptsTheForms)
 {
-  ExpectReal(1.5L, "1,5");
-  ExpectReal(1.5L, "1,50");
-  ExpectReal(1.5L, "  +1,5  ");
-  ExpectReal(-1.5L, "-1,5");
-  ExpectReal(0.0L, ",");
-  ExpectReal(-0.0L, "-,");
-  ExpectReal(-0.0L, "-0");
-  ExpectReal(5.0L, "5,");
-  ExpectReal(0.5L, ",5");
-  ExpectReal(5.0L, "5e");
-  ExpectReal(5.0L, "5E+");
-  ExpectReal(1000.0L, "1e3");
-  ExpectReal(1000.0L, "1E+3");
-  ExpectReal(0.001L, "1e-3");
-  ExpectReal(0.001L, "1e-0003");
-  ExpectReal(7.0L, "007");
-  ExpectReal(0.0001L, "0,0001");
-  ExpectReal(1e499L, "1e499");
-  ExpectReal(1e-4940L, "1e-4940");  // an extended denormal
-  ExpectReal(0.0L, "1e-4999");
-  ExpectReal(1e40L, "0,00000000001e51");
-  ExpectReal(1.5L, "1.5", Point);
-  ExpectReal(1.5L, "1\u066B5", ArabicSeparator);
-  ExpectReal(0x1.8p0L, "1,5");
+  ExpectReal(Extended(1.5), "1,5");
+  ExpectReal(Extended(1.5), "1,50");
+  ExpectReal(Extended(1.5), "  +1,5  ");
+  ExpectReal(Extended(-1.5), "-1,5");
+  ExpectReal(Extended(0.0), ",");
+  ExpectReal(Extended(-0.0), "-,");
+  ExpectReal(Extended(-0.0), "-0");
+  ExpectReal(Extended(5.0), "5,");
+  ExpectReal(Extended(0.5), ",5");
+  ExpectReal(Extended(5.0), "5e");
+  ExpectReal(Extended(5.0), "5E+");
+  ExpectReal(Extended(1000.0), "1e3");
+  ExpectReal(Extended(1000.0), "1E+3");
+  ExpectReal(Value(false, 0x83126e978d4fdf3b, -73), "1e-3");
+  ExpectReal(Value(false, 0x83126e978d4fdf3b, -73), "1e-0003");
+  ExpectReal(Extended(7.0), "007");
+  ExpectReal(Value(false, 0xd1b71758e219652c, -77), "0,0001");
+  ExpectReal(Value(false, 0xc7c265ea160544ac, 1594), "1e499");
+  ExpectReal(Value(false, 0x663278e62, -16445), "1e-4940");  // an extended denormal
+  ExpectReal(Extended(0.0), "1e-4999");
+  ExpectReal(Value(false, 0xeb194f8e1ae525fd, 69), "0,00000000001e51");
+  ExpectReal(Extended(1.5), "1.5", Point);
+  ExpectReal(Extended(1.5), "1\u066B5", ArabicSeparator);
+  ExpectReal(Extended(0x1.8p0), "1,5");
 }
 
 TEST(ParseRealText, RoundsTheExactDecimalToExtended)
 {
   // 0.1 in extended is 0xc.ccccccccccccccdp-7.
-  ExpectReal(0xc.ccccccccccccccdp-7L, "0,1");
-  ExpectReal(0xc.ccccccccccccccdp-7L, "0,1000000000000000000000000000000000000000");
+  ExpectReal(Value(false, 0xcccccccccccccccd, -67), "0,1");
+  ExpectReal(Value(false, 0xcccccccccccccccd, -67), "0,1000000000000000000000000000000000000000");
   // 2^64 + 1 lies below the midpoint of 2^64 and 2^64 + 2^1 (64-bit
   // significand at 2^64 has unit 2): rounds down; + 2 exactly representable.
-  ExpectReal(0x1p64L, "18446744073709551617");
-  ExpectReal(0x1.0000000000000002p64L, "18446744073709551618");
+  ExpectReal(Extended(0x1p64), "18446744073709551617");
+  ExpectReal(Value(false, 0x8000000000000001, 1), "18446744073709551618");
   // Exact midpoint 2^64 + 1 + 2 = 2^64 + 3: ties to even goes up to 2^64 + 4.
-  ExpectReal(0x1.0000000000000004p64L, "18446744073709551619");
+  ExpectReal(Value(false, 0x8000000000000002, 1), "18446744073709551619");
   // 10^23 is exact; the tail puts the value a hair above it, while the
   // table's truncated 10^-14 puts the first estimate a hair below.
-  ExpectReal(0xa.968163f0a57b4p+73L, "1" + std::string(23, '0') + "," + std::string(15, '0') + "4");
+  ExpectReal(Value(false, 0xa968163f0a57b400, 13),
+             "1" + std::string(23, '0') + "," + std::string(15, '0') + "4");
   // Just above the midpoint: a far digit decides.
-  ExpectReal(0x1.0000000000000002p64L, "18446744073709551617,000000000000000000000000000001");
+  ExpectReal(Value(false, 0x8000000000000001, 1),
+             "18446744073709551617,000000000000000000000000000001");
   // The largest finite extended, and the last text below its overflow edge.
-  ExpectReal(std::numeric_limits<Extended>::max(), "1,18973149535723176502e4932");
+  ExpectReal(LargestExtended, "1,18973149535723176502e4932");
   // The smallest denormal, and half of it (a tie to even: 0).
-  ExpectReal(std::numeric_limits<Extended>::denorm_min(), "3,6451995318824746025e-4951");
-  ExpectReal(0.0L, "1,82259976594123730126e-4951");
-  ExpectReal(std::numeric_limits<Extended>::denorm_min(), "1,8225997659412373013e-4951");
+  ExpectReal(LeastDenormal, "3,6451995318824746025e-4951");
+  ExpectReal(Extended(0.0), "1,82259976594123730126e-4951");
+  ExpectReal(LeastDenormal, "1,8225997659412373013e-4951");
 }
 
 TEST(ParseRealText, RefusesWithTheAnswerAsTyped)
@@ -168,21 +187,24 @@ TEST(ParseRealText, RefusesWithTheAnswerAsTyped)
 
 TEST(ParseRealText, ExponentStopsAtFiveHundred)
 {
-  ExpectReal(0.0L, "1e-4999");
-  ExpectReal(1e49L, "1e0000000049");
+  ExpectReal(Extended(0.0), "1e-4999");
+  ExpectReal(Value(false, 0xdaf3f04651d47b4c, 99), "1e0000000049");
   EXPECT_THROW(ParseRealText("1e50000", Comma), EConvertError);
   EXPECT_THROW(ParseRealText("1e4999", Comma), EConvertError);  // beyond the range
 }
 
+#if defined(__x86_64__)
+
 // The C library's correctly rounded strtold, read in the C locale, is the
-// independent yardstick for texts of every shape.
-Extended ReferenceValue(const std::string& Canonical, bool& Overflow)
+// independent yardstick for texts of every shape where long double is x87
+// extended.
+TExtendedFields ReferenceFields(const std::string& Canonical, bool& Overflow)
 {
   static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", nullptr);
   errno = 0;
-  const Extended Value = strtold_l(Canonical.c_str(), nullptr, CLocale);
+  const long double Value = strtold_l(Canonical.c_str(), nullptr, CLocale);
   Overflow = std::isinf(Value);
-  return Value;
+  return X87Fields(Value);
 }
 
 TEST(ParseRealText, AgreesWithCorrectlyRoundedReference)
@@ -222,36 +244,38 @@ TEST(ParseRealText, AgreesWithCorrectlyRoundedReference)
     Canonical[Canonical.find(',') == std::string::npos ? 0 : Canonical.find(',')] =
         Canonical.find(',') == std::string::npos ? Canonical[0] : '.';
     bool Overflow;
-    const Extended Expected = ReferenceValue(Canonical, Overflow);
+    const TExtendedFields Expected = ReferenceFields(Canonical, Overflow);
     SCOPED_TRACE("text: " + Text);
     if (Overflow) {
       EXPECT_THROW(ParseRealText(Text, Comma), EConvertError);
     } else {
-      EXPECT_TRUE(SameExtended(Expected, ParseRealText(Text, Comma)));
+      EXPECT_EQ(FieldsText(Expected), FieldsText(ExtendedFields(ParseRealText(Text, Comma))));
     }
   }
 }
 
+#endif
+
 TEST(ParseRealText, HugeAnswersEndQuickly)
 {
   const std::string Zeros(1'000'000, '0');
-  ExpectReal(0.0L, "0," + Zeros + "1");
+  ExpectReal(Extended(0.0), "0," + Zeros + "1");
   EXPECT_THROW(ParseRealText("1" + Zeros, Comma), EConvertError);
-  ExpectReal(0xc.ccccccccccccccdp-7L, "0,1" + Zeros);
-  ExpectReal(1.0L, "1," + Zeros + "1");
+  ExpectReal(Value(false, 0xcccccccccccccccd, -67), "0,1" + Zeros);
+  ExpectReal(Extended(1.0), "1," + Zeros + "1");
 }
 
 // --------------------------------------------------------------- StoreDouble
 
 TEST(StoreDouble, OverflowsFromHalfAnUnitAboveTheLargestDouble)
 {
-  constexpr Extended Edge = 0x1.fffffffffffff8p1023L;  // 2^1024 - 2^970
-  EXPECT_EQ(StoreDouble(std::nextafterl(Edge, 0)), std::numeric_limits<double>::max());
+  const Extended Edge = Value(false, 0xfffffffffffffc00, 960);  // 2^1024 - 2^970
+  EXPECT_EQ(StoreDouble(Value(false, 0xfffffffffffffbff, 960)), std::numeric_limits<double>::max());
   EXPECT_THROW_MSG(StoreDouble(Edge), EOverflow, "Floating point overflow");
   EXPECT_THROW_MSG(StoreDouble(-Edge), EOverflow, "Floating point overflow");
-  EXPECT_EQ(StoreDouble(1e-400L), 0.0);
-  EXPECT_EQ(StoreDouble(0x1.00000000000008p0L), 1.0);  // a tie: to even
-  EXPECT_EQ(StoreDouble(0x1.00000000000018p0L), 0x1.0000000000002p0);
+  EXPECT_EQ(StoreDouble(Value(false, 0x95fe7e07c91efafa, -1392)), 0.0);  // 1e-400
+  EXPECT_EQ(StoreDouble(Value(false, 0x8000000000000400, -63)), 1.0);    // a tie: to even
+  EXPECT_EQ(StoreDouble(Value(false, 0x8000000000000c00, -63)), 0x1.0000000000002p0);
 }
 
 // ------------------------------------------------------------------ RealText

@@ -278,6 +278,8 @@ TEST(ExecuteRun, TwoRunsInARowAreIndependent)
   EXPECT_EQ(Second.Lines, WorkedTranscript);
 }
 
+// The x87 control word and MXCSR are x86-64's environment.
+#if defined(__x86_64__)
 TEST(ExecuteRun, LeavesTheFloatingPointEnvironmentAsItWas)
 {
   for (const std::vector<std::string>& Answers : std::vector<std::vector<std::string>>{
@@ -310,6 +312,7 @@ TEST(ExecuteRun, LeavesTheFloatingPointEnvironmentAsItWas)
     EXPECT_EQ(Worked.Lines, WorkedTranscript) << Answers[0];
   }
 }
+#endif
 
 TEST(ExecuteRun, RoundsToNearestWhateverTheCallerLeft)
 {
