@@ -9,6 +9,7 @@
 #include "LinearSystem.h"
 #include "NumberText.h"
 #include "Run.h"
+#include "Sweeps.h"
 
 namespace {
 
@@ -36,24 +37,58 @@ void ResetGuess(TLinearSystem& S, int N)
     S.X[I] = 0;
 }
 
-void BM_Iterate(benchmark::State& State)
+// SweepsPerIteration sweeps of the order-N dominant system by Sweeps(S).
+template <class TSweeps>
+void MeasureSweeps(benchmark::State& State, TSweeps&& Sweeps)
 {
   const int N = int(State.range(0));
   static TLinearSystem S;
   LoadDominant(S, N, SweepsPerIteration);
   for (auto _ : State) {
     ResetGuess(S, N);
-    Iterate(S);
+    Sweeps(S);
     benchmark::DoNotOptimize(S.X);
   }
   State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * (N - 1));
 }
+
+// The sweeps as a run makes them: the kernel that Iterate picks.
+void BM_Iterate(benchmark::State& State)
+{
+  MeasureSweeps(State, [](TLinearSystem& S) { Iterate(S); });
+}
 BENCHMARK(BM_Iterate)->Arg(10)->Arg(100);
 
-// The same arithmetic as the plainest loop over local arrays: extended
-// products and sums, each sum and each new component rounded to double.
-void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B,
-                     double* X, double Tolerance)
+// The extended type for every term: the reference implementation.
+void BM_IterateReference(benchmark::State& State)
+{
+  MeasureSweeps(State, [](TLinearSystem& S) { IterateReference(S); });
+}
+BENCHMARK(BM_IterateReference)->Arg(10)->Arg(100);
+
+// Iterate's kernel with every proof failing: its worst case.
+void BM_IterateProofsFail(benchmark::State& State)
+{
+  MeasureSweeps(State,
+                [](TLinearSystem& S) { IterateWith(ChooseSweepKernel(), S, nullptr, true); });
+}
+BENCHMARK(BM_IterateProofsFail)->Arg(10)->Arg(100);
+
+// The four-wide kernel, for machines without AVX-512.
+void BM_IterateAvx2(benchmark::State& State)
+{
+  if (!SweepKernelAvailable(TSweepKernel::Avx2)) {
+    State.SkipWithError("no AVX2 on this CPU");
+    return;
+  }
+  MeasureSweeps(State, [](TLinearSystem& S) { IterateWith(TSweepKernel::Avx2, S); });
+}
+BENCHMARK(BM_IterateAvx2)->Arg(10)->Arg(100);
+
+// The same sweeps in plain double arithmetic (not the rules' results): the
+// yardstick of what the hardware does without any exactness.
+void PlainDoubleSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B,
+                       double* X, double Tolerance)
 {
   for (int K = 1; K <= Sweeps; ++K) {
     int Converged = 0;
@@ -61,11 +96,11 @@ void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const d
       double Sum = 0;
       for (int J = 1; J <= N; ++J)
         if (J != I)
-          Sum = double((long double)Sum + (long double)A[I][J] * (long double)X[J]);
+          Sum = Sum + A[I][J] * X[J];
       const double Previous = X[I];
-      X[I] = double(((long double)B[I] - (long double)Sum) / (long double)A[I][I]);
-      long double Change = (long double)Previous - (long double)X[I];
-      if ((Change < 0 ? -Change : Change) < (long double)Tolerance)
+      X[I] = (B[I] - Sum) / A[I][I];
+      const double Change = Previous - X[I];
+      if ((Change < 0 ? -Change : Change) < Tolerance)
         ++Converged;
     }
     if (Converged == N)
@@ -73,19 +108,13 @@ void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const d
   }
 }
 
-void BM_IterateReference(benchmark::State& State)
+void BM_PlainDouble(benchmark::State& State)
 {
-  const int N = int(State.range(0));
-  static TLinearSystem S;
-  LoadDominant(S, N, SweepsPerIteration);
-  for (auto _ : State) {
-    ResetGuess(S, N);
-    ReferenceSweeps(N, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
-    benchmark::DoNotOptimize(S.X);
-  }
-  State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * (N - 1));
+  MeasureSweeps(State, [](TLinearSystem& S) {
+    PlainDoubleSweeps(S.Order, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
+  });
 }
-BENCHMARK(BM_IterateReference)->Arg(10)->Arg(100);
+BENCHMARK(BM_PlainDouble)->Arg(10)->Arg(100);
 
 // The answers of an order-100 run, as bench/order100-input.sh prints them:
 // diagonally dominant, tolerance 0, "," as the separator.
@@ -129,11 +158,24 @@ void BM_Iterate20000Sweeps(benchmark::State& State)
 }
 BENCHMARK(BM_Iterate20000Sweeps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-const std::vector<std::string> RealTexts = {
-    "0",         "1",          "-2,5",        "0,0001",       "3,14159265358979",
-    "1e-5",      "-2,5E-7",    "1,5E20",      "123456789012345", "0,100019290123457",
-    "  42  ",    ",5",         "7,",          "1e300",        "0,30000000000000004",
-    "12345678901234567890123", "1,2345678901234567890123e-300", "4,94065645841247E-324"};
+const std::vector<std::string> RealTexts = {"0",
+                                            "1",
+                                            "-2,5",
+                                            "0,0001",
+                                            "3,14159265358979",
+                                            "1e-5",
+                                            "-2,5E-7",
+                                            "1,5E20",
+                                            "123456789012345",
+                                            "0,100019290123457",
+                                            "  42  ",
+                                            ",5",
+                                            "7,",
+                                            "1e300",
+                                            "0,30000000000000004",
+                                            "12345678901234567890123",
+                                            "1,2345678901234567890123e-300",
+                                            "4,94065645841247E-324"};
 
 void BM_ParseRealText(benchmark::State& State)
 {

@@ -30,22 +30,26 @@ bool Finite(const TLinearSystem& System)
   return AllFinite(System.B, 1, N) && AllFinite(System.X, 1, N) && std::isfinite(System.Tolerance);
 }
 
-// Copies A (both ways) and X, zero beyond Order.
+// Copies A (both ways) and X, zero beyond Order as far as a vector reaches.
 void Load(const TLinearSystem& System, bool ProofsFail)
 {
   const int N = System.Order;
-  for (int I = 0; I <= MaxOrder; ++I) {
-    for (int J = 0; J < FmaStride; ++J) {
-      const bool Inside = I >= 1 && I <= N && J >= 1 && J <= N;
+  const int Columns = N + 9 < FmaStride ? N + 9 : FmaStride;
+  for (int I = 1; I <= N; ++I) {
+    for (int J = 0; J < Columns; ++J) {
+      const bool Inside = J >= 1 && J <= N;
       State.A[I][J] = Inside ? System.A[I][J] : 0.0;
       State.At[I][J] = Inside ? System.A[J][I] : 0.0;
     }
+    State.Reciprocal[I] = System.A[I][I] != 0 ? 1 / System.A[I][I] : 0.0;
     State.Exact[I] = false;
     State.ExactUntil[I] = 0;
+    State.ExactSweeps[I] = FewestExactSweeps;
   }
-  for (int J = 0; J < FmaStride; ++J) {
+  for (int J = 0; J < Columns; ++J) {
     State.X[J] = J >= 1 && J <= N ? System.X[J] : 0.0;
     State.Lower[J] = 0.0;
+    State.LowerBefore[J] = 0.0;
     State.Chain[J] = 0.0;
   }
   State.Sweeps = 0;

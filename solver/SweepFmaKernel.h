@@ -21,9 +21,8 @@
 namespace {
 
 // Failed proofs in one row after which the rest of the row is made with the
-// extended type, and the sweeps for which the row then stays there.
+// extended type (and the row stays there for State.ExactSweeps sweeps).
 constexpr int MostRepairsPerRow = 3;
-constexpr std::int64_t ExactSweepsAfterRepairs = 16;
 
 // The bounds of the term proof (see TermsProved).
 constexpr double RoundingBound = 0x1.008p-63;           // 2^-63 (1 + 2^-9)
@@ -136,112 +135,156 @@ inline void MakeChain(double* Chain, const double* Row, const double* X, int Fro
   }
 }
 
+// Proves column K's terms for the Ops::Width rows from I on (see
+// AddColumn). A failed proof is repaired with the extended type at once;
+// an overflow is held back: the row is made by the reference in its turn,
+// which raises it then, after the rows before it.
+template <class Ops>
+void ProveColumn(TFmaState& State, int K, int I, int N)
+{
+  unsigned Failed = ~0u;
+  if (!State.ProofsFail)
+    Failed =
+        ~Ops::Bits(TermsProved<Ops>(Ops::Load(State.LowerBefore + I), Ops::Load(State.At[K] + I),
+                                    Ops::Broadcast(State.X[K]), Ops::Load(State.Lower + I)));
+  Failed &= LaneMask<Ops>(N - I + 1);
+  for (unsigned Left = Failed; Left != 0; Left &= Left - 1) {
+    const int Row = I + __builtin_ctz(Left);
+    ++State.Repairs[Row];
+    if (!State.Exact[Row] &&
+        !ExactTerm(State.LowerBefore[Row], State.At[K][Row], State.X[K], State.Lower[Row]))
+      State.Exact[Row] = true;
+  }
+}
+
+// Row K failed too many proofs: the reference makes it for the next sweeps,
+// twice as many as the last time.
+inline void StayExact(TFmaState& State, int K)
+{
+  State.ExactUntil[K] = State.Sweeps + State.ExactSweeps[K];
+  if (State.ExactSweeps[K] < MostExactSweeps)
+    State.ExactSweeps[K] *= 2;
+}
+
+// The proofs of the last column that are still to be made.
+template <class Ops>
+void ProvePendingColumn(TFmaState& State, int N)
+{
+  for (; State.PendingFrom <= State.LastFastRow; State.PendingFrom += Ops::Width)
+    ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
+}
+
 // Steps 1-2 of row K: its sum, from the sum of the terms left of the
-// diagonal (Lower[K]) on through the terms right of it. A term whose proof
-// fails is evaluated with the extended type; where that gives other bits,
-// the chain is made again from there on. After MostRepairsPerRow failures
-// the rest of the row is made with the extended type, and so is the whole
-// row for the next sweeps. Raises EOverflow as the reference does.
+// diagonal (Lower[K]) on through the terms right of it. The proofs of the
+// last column's terms for the rows below are interleaved with the chain of
+// fused multiply-adds, whose latency they fill. A term whose proof fails is
+// evaluated with the extended type; where that gives other bits, the chain
+// is made again from there on. After MostRepairsPerRow failures the rest of
+// the row is made with the extended type, and so is the whole row for the
+// next sweeps. Raises EOverflow as the reference does.
 template <class Ops>
 double RowSum(TFmaState& State, int K, int N)
 {
   double* Chain = State.Chain;
   const double* Row = State.A[K];
   const double* X = State.X;
-  Chain[K] = State.Lower[K];
-  MakeChain(Chain, Row, X, K + 1, N);
-  int Repairs = 0;
+  double Sum = State.Lower[K];
+  Chain[K] = Sum;
+  for (int J = K + 1; J <= N; ++J) {
+    Sum = __builtin_fma(Row[J], X[J], Sum);
+    Chain[J] = Sum;
+    if (((J - K) & 3) == 0 && State.PendingFrom <= State.LastFastRow) {
+      ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
+      State.PendingFrom += Ops::Width;
+    }
+  }
+  ProvePendingColumn<Ops>(State, N);
+  int Repairs = State.Repairs[K];
   int J = K + 1;
   while (J <= N) {
-    unsigned Failed = ~Ops::Bits(TermsProved<Ops>(Ops::Load(Chain + J - 1), Ops::Load(Row + J),
-                                                  Ops::Load(X + J), Ops::Load(Chain + J)));
-    if (State.ProofsFail)
-      Failed = ~0u;
+    unsigned Failed = ~0u;
+    if (!State.ProofsFail)
+      Failed = ~Ops::Bits(TermsProved<Ops>(Ops::Load(Chain + J - 1), Ops::Load(Row + J),
+                                           Ops::Load(X + J), Ops::Load(Chain + J)));
     Failed &= LaneMask<Ops>(N - J + 1);
     int Next = J + Ops::Width;
-    while (Failed != 0)
-      [[unlikely]]
-      {
-        const int T = J + __builtin_ctz(Failed);
-        double Exact;
-        // An overflow is raised by the reference's loop at this very term.
-        if (++Repairs > MostRepairsPerRow || !ExactTerm(Chain[T - 1], Row[T], X[T], Exact)) {
-          State.ExactUntil[K] = State.Sweeps + ExactSweepsAfterRepairs;
-          return ExactRowTail(Row, X, T, N, Chain[T - 1]);
-        }
-        if (!SameBits(Exact, Chain[T])) {
-          Chain[T] = Exact;
-          MakeChain(Chain, Row, X, T + 1, N);
-          Next = T + 1;
-          break;
-        }
-        Failed &= Failed - 1;
+    while (Failed != 0) {
+      const int T = J + __builtin_ctz(Failed);
+      double Exact;
+      // An overflow is raised by the reference's loop at this very term.
+      if (++Repairs > MostRepairsPerRow || !ExactTerm(Chain[T - 1], Row[T], X[T], Exact)) {
+        StayExact(State, K);
+        return ExactRowTail(Row, X, T, N, Chain[T - 1]);
       }
+      if (!SameBits(Exact, Chain[T])) {
+        Chain[T] = Exact;
+        MakeChain(Chain, Row, X, T + 1, N);
+        Next = T + 1;
+        break;
+      }
+      Failed &= Failed - 1;
+    }
     J = Next;
   }
+  if (Repairs > MostRepairsPerRow)
+    StayExact(State, K);
+  else
+    State.ExactSweeps[K] = FewestExactSweeps;
   return Chain[N];
 }
 
 // Adds column K's terms A[i][K]·X[K] to the lower sums of rows K+1..N, a
-// vector of rows at a time (these chains do not wait for one another). A
-// failed proof is repaired with the extended type at once; an overflow is
-// held back: the row is made by the reference in its turn, which raises it
-// then, after the rows before it.
+// vector of rows at a time (these chains do not wait for one another),
+// keeping the sums before. The terms of the first vector, row K+1's among
+// them, are proved at once; the others are left to the next row's chain.
 template <class Ops>
 void AddColumn(TFmaState& State, int K, int N)
 {
   using TVector = typename Ops::TVector;
+  State.PendingColumn = K;
+  State.PendingFrom = K + 1 + Ops::Width;
+  if (K >= State.LastFastRow)
+    return;
   const TVector Factor = Ops::Broadcast(State.X[K]);
   const double* Column = State.At[K];
   for (int I = K + 1; I <= N; I += Ops::Width) {
     const TVector Sum = Ops::Load(State.Lower + I);
-    const TVector A = Ops::Load(Column + I);
-    const TVector Next = Ops::Fma(A, Factor, Sum);
-    Ops::Store(State.Lower + I, Next);
-    unsigned Failed = ~Ops::Bits(TermsProved<Ops>(Sum, A, Factor, Next));
-    if (State.ProofsFail)
-      Failed = ~0u;
-    Failed &= LaneMask<Ops>(N - I + 1);
-    if (Failed != 0) [[unlikely]] {
-      alignas(64) double Before[Ops::Width];
-      Ops::Store(Before, Sum);
-      do {
-        const int Lane = __builtin_ctz(Failed);
-        const int Row = I + Lane;
-        if (!State.Exact[Row] &&
-            !ExactTerm(Before[Lane], Column[Row], State.X[K], State.Lower[Row]))
-          State.Exact[Row] = true;
-        Failed &= Failed - 1;
-      } while (Failed != 0);
-    }
+    Ops::Store(State.LowerBefore + I, Sum);
+    Ops::Store(State.Lower + I, Ops::Fma(Ops::Load(Column + I), Factor, Sum));
   }
+  ProveColumn<Ops>(State, K, K + 1, N);
 }
 
 // Step 4: (B - Sum) / Diagonal as the rules make it: the difference
 // rounded to 64 bits, the quotient to 64 bits and then to double.
 //
-// Difference + DifferenceLow = B - Sum = D exactly (TwoSum); Quotient is
-// the double nearest Difference / Diagonal, and fma(-Quotient, Diagonal,
-// Difference) is exact in the ranges tested, so Remainder is D - Quotient ·
-// Diagonal to within 2^-53 of itself. When |Remainder| < Bound,
-// |D / Diagonal - Quotient| < (1 - 2^-6 + 2^-51) of the smaller half gap
-// around Quotient, at least 2^-61 · 2^e (2^e Quotient's binade) inside its
-// rounding interval, while the rules' two 64-bit roundings move
-// D / Diagonal by at most 2^-63 (1 + 2^-64) · 2^(e+1) = 2^(e-62) (...): the
-// rules' value rounds to Quotient, a finite double. A zero difference gives
-// the signed zero of Difference / Diagonal under both. Anything else (a
-// zero diagonal above all) goes to the reference's arithmetic, which raises
-// the errors.
-inline double NewComponent(double B, double Sum, double Diagonal, bool ProofsFail)
+// Difference + DifferenceLow = B - Sum = D exactly (TwoSum). Quotient comes
+// from the reciprocal of the diagonal and one correction by its remainder,
+// which makes it the double nearest D / Diagonal unless that lies next to
+// a midpoint; it is a candidate, and the test below alone decides. When
+// |Difference - Quotient · Diagonal| stays within a few ulps of Quotient
+// times |Diagonal|, Remainder is D - Quotient · Diagonal to within 2^-51
+// of that; so |Remainder| < Bound puts D / Diagonal within (1 - 2^-6 +
+// 2^-50) of the smaller half gap around Quotient, at least 2^-61 · 2^e
+// inside its rounding interval (2^e Quotient's binade), while the rules'
+// two 64-bit roundings move D / Diagonal by at most 2^-63 (1 + 2^-63) ·
+// 2^(e+1): the rules' value rounds to Quotient, a finite double. A zero
+// difference gives the signed zero of Difference / Diagonal under both.
+// Anything else (a zero diagonal above all) goes to the extended type,
+// which raises the errors.
+inline double NewComponent(double B, double Sum, double Diagonal, double Reciprocal,
+                           bool ProofsFail)
 {
   const double Difference = B - Sum;
-  const double Quotient = Difference / Diagonal;
   if (!ProofsFail) {
     if (Difference == 0 && Diagonal != 0)
-      return Quotient;
+      return Difference / Diagonal;
     const double SumPart = Difference - B;
     const double BPart = Difference - SumPart;
     const double DifferenceLow = (B - BPart) + (-Sum - SumPart);
+    const double First = Difference * Reciprocal;
+    const double FirstRemainder = __builtin_fma(-First, Diagonal, Difference) + DifferenceLow;
+    const double Quotient = __builtin_fma(FirstRemainder, Reciprocal, First);
     const double Remainder = __builtin_fma(-Quotient, Diagonal, Difference) + DifferenceLow;
     const double Size = AbsDouble(Quotient);
     const double Binade = BinadeOf(Size);
@@ -277,20 +320,31 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
 {
   const int N = System.Order;
   ++State.Sweeps;
+  State.LastFastRow = 0;
   for (int I = 1; I <= N; ++I) {
     State.Lower[I] = +0.0;
+    State.Repairs[I] = 0;
     State.Exact[I] = State.ExactUntil[I] > State.Sweeps;
+    if (!State.Exact[I])
+      State.LastFastRow = I;
   }
+  State.PendingFrom = N + 1;
   for (int K = 1; K <= N; ++K) {
     // Steps 1-2: the row sum.
-    const double Sum =
-        State.Exact[K] ? ExactRowSum(System.A[K], System.X, K, N) : RowSum<Ops>(State, K, N);
+    double Sum;
+    if (State.Exact[K]) {
+      ProvePendingColumn<Ops>(State, N);
+      Sum = ExactRowSum(System.A[K], System.X, K, N);
+    } else {
+      Sum = RowSum<Ops>(State, K, N);
+    }
     System.RowSum[K] = Sum;
     // Step 3: remember the old component.
     const double Previous = System.X[K];
     System.PreviousX = Previous;
     // Step 4: the new component.
-    const double Next = NewComponent(System.B[K], Sum, State.A[K][K], State.ProofsFail);
+    const double Next =
+        NewComponent(System.B[K], Sum, State.A[K][K], State.Reciprocal[K], State.ProofsFail);
     System.X[K] = Next;
     State.X[K] = Next;
     // Step 5.

@@ -211,7 +211,7 @@ double RuleComponent(double B, double Sum, double Diagonal)
 double FastComponent(double B, double Sum, double Diagonal)
 {
   try {
-    return NewComponent(B, Sum, Diagonal, false);
+    return NewComponent(B, Sum, Diagonal, Diagonal != 0 ? 1 / Diagonal : 0.0, false);
   } catch (const Exception&) {
     return std::nan("");
   }
