@@ -45,6 +45,11 @@ struct TFmaState {
   std::int64_t ExactUntil[MaxOrder + 1];
   std::int64_t ExactSweeps[MaxOrder + 1];
   std::int64_t Sweeps;
+  // While LargestX (a bound of max|X|) stays below LargestSafeX, Order ×
+  // max|A| × max|X| stays below 2^1000 and the reference's row sums need
+  // no overflow tests.
+  double LargestX;
+  double LargestSafeX;
   // Every proof taken as failed: the worst case, for tests and benchmarks.
   bool ProofsFail;
 };

@@ -24,7 +24,7 @@ namespace {
 // extended type (and the row stays there for State.ExactSweeps sweeps).
 constexpr int MostRepairsPerRow = 3;
 
-// The bounds of the term proof (see TermsProved).
+// The bounds of the term proofs (see TermsProvedInFull).
 constexpr double RoundingBound = 0x1.008p-63;           // 2^-63 (1 + 2^-9)
 constexpr double HalfGapScale = 0x1.ffffffffffff8p-54;  // 2^-53 (1 - 2^-50)
 constexpr double PowerHalfGapScale = 0x1.ffffffffffff8p-55;
@@ -84,8 +84,8 @@ unsigned LaneMask(int Count)
 // A zero A or X makes the product an exact zero; the rules and the fma then
 // both give Sum (with the same sign rules for zeros).
 template <class Ops>
-typename Ops::TMask TermsProved(typename Ops::TVector Sum, typename Ops::TVector A,
-                                typename Ops::TVector X, typename Ops::TVector Stored)
+typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
+                                      typename Ops::TVector X, typename Ops::TVector Stored)
 {
   using TVector = typename Ops::TVector;
   // Step 1.
@@ -124,6 +124,55 @@ typename Ops::TMask TermsProved(typename Ops::TVector Sum, typename Ops::TVector
   return Ops::Or(Settled, ZeroProduct);
 }
 
+// Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
+// Sum + A·X, by a shorter way that settles the terms of a growing sum.
+//
+// Gap = Sum - Stored is exact when |Gap| <= |Stored| and |Gap| <= |Sum| (or
+// Sum = 0): both are multiples of the finer of their ulps, u, and an exact
+// difference of 2^53 u or more would round to at least that power of two,
+// above |Sum| or |Stored|. Then Residue = fma(A, X, Gap) is V - Stored
+// rounded once (V = Sum + A·X; error at most 2^-106 |Stored| + 2^-1075),
+// and Residue, Slack and HalfGap bound the rules' result as Residue does
+// in TermsProvedInFull (with Candidate = Stored), the margins there
+// covering this rounding too.
+template <class Ops>
+typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
+                                       typename Ops::TVector X, typename Ops::TVector Stored)
+{
+  using TVector = typename Ops::TVector;
+  const TVector Zero = Ops::Broadcast(0.0);
+  const TVector Gap = Ops::Sub(Sum, Stored);
+  const TVector Residue = Ops::Fma(A, X, Gap);
+  const TVector Size = Ops::Abs(Stored);
+  const TVector SumSize = Ops::Abs(Sum);
+  const TVector GapSize = Ops::Abs(Gap);
+  const auto GapExact = Ops::And(Ops::LessEqual(GapSize, Size),
+                                 Ops::Or(Ops::LessEqual(GapSize, SumSize), Ops::Equal(Sum, Zero)));
+  const TVector Magnitude = Ops::Add(SumSize, Ops::Abs(Ops::Mul(A, X)));
+  const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
+  const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
+  const TVector Binade = Ops::Binade(Size);
+  const TVector HalfGap =
+      Ops::Mul(Binade, Ops::Select(Ops::Equal(Size, Binade), Ops::Broadcast(PowerHalfGapScale),
+                                   Ops::Broadcast(HalfGapScale)));
+  const auto InRange = Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestProved), Size),
+                                Ops::Less(Size, Ops::Broadcast(LargestProved)));
+  return Ops::And(Ops::And(InRange, GapExact), Ops::Less(Distance, HalfGap));
+}
+
+// The lanes of Count terms whose proofs fail: the short way first, the
+// full one only for a vector where the short one leaves a term unsettled.
+template <class Ops>
+unsigned TermsFailed(typename Ops::TVector Sum, typename Ops::TVector A, typename Ops::TVector X,
+                     typename Ops::TVector Stored, int Count)
+{
+  const unsigned Lanes = LaneMask<Ops>(Count);
+  const unsigned Failed = ~Ops::Bits(TermsProvedQuickly<Ops>(Sum, A, X, Stored)) & Lanes;
+  if (Failed == 0) [[likely]]
+    return 0;
+  return ~Ops::Bits(TermsProvedInFull<Ops>(Sum, A, X, Stored)) & Lanes;
+}
+
 // Chain[j] = fma(Row[j], X[j], Chain[j - 1]) for j = From..To: the one
 // serial dependency of a row.
 inline void MakeChain(double* Chain, const double* Row, const double* X, int From, int To)
@@ -142,12 +191,11 @@ inline void MakeChain(double* Chain, const double* Row, const double* X, int Fro
 template <class Ops>
 void ProveColumn(TFmaState& State, int K, int I, int N)
 {
-  unsigned Failed = ~0u;
-  if (!State.ProofsFail)
-    Failed =
-        ~Ops::Bits(TermsProved<Ops>(Ops::Load(State.LowerBefore + I), Ops::Load(State.At[K] + I),
-                                    Ops::Broadcast(State.X[K]), Ops::Load(State.Lower + I)));
-  Failed &= LaneMask<Ops>(N - I + 1);
+  const unsigned Failed =
+      State.ProofsFail
+          ? LaneMask<Ops>(N - I + 1)
+          : TermsFailed<Ops>(Ops::Load(State.LowerBefore + I), Ops::Load(State.At[K] + I),
+                             Ops::Broadcast(State.X[K]), Ops::Load(State.Lower + I), N - I + 1);
   for (unsigned Left = Failed; Left != 0; Left &= Left - 1) {
     const int Row = I + __builtin_ctz(Left);
     ++State.Repairs[Row];
@@ -202,11 +250,10 @@ double RowSum(TFmaState& State, int K, int N)
   int Repairs = State.Repairs[K];
   int J = K + 1;
   while (J <= N) {
-    unsigned Failed = ~0u;
-    if (!State.ProofsFail)
-      Failed = ~Ops::Bits(TermsProved<Ops>(Ops::Load(Chain + J - 1), Ops::Load(Row + J),
-                                           Ops::Load(X + J), Ops::Load(Chain + J)));
-    Failed &= LaneMask<Ops>(N - J + 1);
+    unsigned Failed = State.ProofsFail
+                          ? LaneMask<Ops>(N - J + 1)
+                          : TermsFailed<Ops>(Ops::Load(Chain + J - 1), Ops::Load(Row + J),
+                                             Ops::Load(X + J), Ops::Load(Chain + J), N - J + 1);
     int Next = J + Ops::Width;
     while (Failed != 0) {
       const int T = J + __builtin_ctz(Failed);
@@ -334,7 +381,7 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
     double Sum;
     if (State.Exact[K]) {
       ProvePendingColumn<Ops>(State, N);
-      Sum = ExactRowSum(System.A[K], System.X, K, N);
+      Sum = ExactRowSum(System.A[K], System.X, K, N, !(State.LargestX <= State.LargestSafeX));
     } else {
       Sum = RowSum<Ops>(State, K, N);
     }
@@ -347,6 +394,7 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
         NewComponent(System.B[K], Sum, State.A[K][K], State.Reciprocal[K], State.ProofsFail);
     System.X[K] = Next;
     State.X[K] = Next;
+    State.LargestX = AbsDouble(Next) > State.LargestX ? AbsDouble(Next) : State.LargestX;
     // Step 5.
     if (ChangeBelow(Previous, Next, System.Tolerance, State.ProofsFail))
       ++System.ConvergedCount;

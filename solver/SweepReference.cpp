@@ -125,9 +125,9 @@ void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor)
   RunSweeps(System, Monitor, [&] { SweepRows(System, Limit); });
 }
 
-double ExactRowSum(const double* Row, const double* X, int I, int Order)
+double ExactRowSum(const double* Row, const double* X, int I, int Order, bool MayOverflow)
 {
-  return RowSum<true>(Row, X, I, Order);
+  return MayOverflow ? RowSum<true>(Row, X, I, Order) : RowSum<false>(Row, X, I, Order);
 }
 
 double ExactRowTail(const double* Row, const double* X, int From, int To, double Sum)

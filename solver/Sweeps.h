@@ -36,8 +36,10 @@ void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor = nullptr);
 // The reference's arithmetic, for the terms and rows that the kernels'
 // proofs cannot settle. Each raises as the reference does at that step.
 
-// Row I's sum over j != I of Row[j]·X[j]; raises EOverflow.
-double ExactRowSum(const double* Row, const double* X, int I, int Order);
+// Row I's sum over j != I of Row[j]·X[j]; raises EOverflow. Without
+// MayOverflow (Order × max|A| × max|X| below 2^1000) the overflow tests are
+// skipped.
+double ExactRowSum(const double* Row, const double* X, int I, int Order, bool MayOverflow = true);
 // Sum + Row[j]·X[j] for j = From..To in order; raises EOverflow.
 double ExactRowTail(const double* Row, const double* X, int From, int To, double Sum);
 // Sum + A·X; false (and Result untouched) where the stored sum would

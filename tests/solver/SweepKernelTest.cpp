@@ -137,7 +137,7 @@ TEST(SweepProofs, ASettledTermIsTheRulesValue)
     const double X = Product / A;
     const double Fused = std::fma(A, X, Sum);
     const double Rule = RuleTerm(Sum, A, X);
-    const bool Proved = TermsProved<TScalarOps>(Sum, A, X, Fused);
+    const bool Proved = TermsProvedInFull<TScalarOps>(Sum, A, X, Fused);
     ++Cases;
     Differing += Fused != Rule;
     if (Proved) {
@@ -161,7 +161,7 @@ TEST(SweepProofs, OrdinaryTermsAreSettled)
     const double A = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
     const double X = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
     const double Fused = std::fma(A, X, Sum);
-    if (TermsProved<TScalarOps>(Sum, A, X, Fused)) {
+    if (TermsProvedInFull<TScalarOps>(Sum, A, X, Fused)) {
       ++Settled;
       ASSERT_EQ(Fused, RuleTerm(Sum, A, X));
     }
@@ -190,7 +190,7 @@ TEST(SweepProofs, TermEdges)
        }) {
     SCOPED_TRACE(Case.Name);
     const double Fused = std::fma(Case.A, Case.X, Case.Sum);
-    const bool Proved = TermsProved<TScalarOps>(Case.Sum, Case.A, Case.X, Fused);
+    const bool Proved = TermsProvedInFull<TScalarOps>(Case.Sum, Case.A, Case.X, Fused);
     EXPECT_EQ(Proved, Case.Settled);
     if (Proved) {
       EXPECT_EQ(Fused, RuleTerm(Case.Sum, Case.A, Case.X));
