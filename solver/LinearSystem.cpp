@@ -35,6 +35,18 @@ bool DefaultFloatEnvironment()
 #endif
 }
 
+#if defined(__x86_64__)
+// Clears the vector registers' upper halves once the vector sweeps end,
+// however they end.
+class TUpperHalvesGuard {
+public:
+  TUpperHalvesGuard() = default;
+  TUpperHalvesGuard(const TUpperHalvesGuard&) = delete;
+  TUpperHalvesGuard& operator=(const TUpperHalvesGuard&) = delete;
+  ~TUpperHalvesGuard() { ClearUpperHalves(); }
+};
+#endif
+
 }  // namespace
 
 bool SweepKernelAvailable(TSweepKernel Kernel)
@@ -81,12 +93,16 @@ void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Moni
     IterateFma(FmaSweepPortable, System, Monitor, ProofsFail);
     return;
 #if defined(__x86_64__)
-  case TSweepKernel::Avx2:
+  case TSweepKernel::Avx2: {
+    const TUpperHalvesGuard Guard;
     IterateFma(FmaSweepAvx2, System, Monitor, ProofsFail);
     return;
-  case TSweepKernel::Avx512:
+  }
+  case TSweepKernel::Avx512: {
+    const TUpperHalvesGuard Guard;
     IterateFma(FmaSweepAvx512, System, Monitor, ProofsFail);
     return;
+  }
 #endif
   default:
     IterateReference(System, Monitor);

@@ -65,6 +65,12 @@ void FmaSweepPortable(TFmaState& State, TLinearSystem& System);
 #if defined(__x86_64__)
 void FmaSweepAvx2(TFmaState& State, TLinearSystem& System);
 void FmaSweepAvx512(TFmaState& State, TLinearSystem& System);
+
+// Clears the upper halves of the vector registers (vzeroupper). Code built
+// for SSE alone runs at a fraction of its speed while they hold data, and
+// the compiler does not always clear them; clearing them after every sweep
+// would make the CPU wake its wide units again each time.
+void ClearUpperHalves();
 #endif
 
 // Iterate with OneSweep (or with the reference where the data are not

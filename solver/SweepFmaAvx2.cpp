@@ -45,3 +45,8 @@ void FmaSweepAvx2(TFmaState& State, TLinearSystem& System)
 {
   FmaSweep<TAvx2Ops>(State, System);
 }
+
+void ClearUpperHalves()
+{
+  _mm256_zeroupper();
+}

@@ -131,10 +131,12 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
 // Sum = 0): both are multiples of the finer of their ulps, u, and an exact
 // difference of 2^53 u or more would round to at least that power of two,
 // above |Sum| or |Stored|. Then Residue = fma(A, X, Gap) is V - Stored
-// rounded once (V = Sum + A·X; error at most 2^-106 |Stored| + 2^-1075),
-// and Residue, Slack and HalfGap bound the rules' result as Residue does
-// in TermsProvedInFull (with Candidate = Stored), the margins there
-// covering this rounding too.
+// rounded once (V = Sum + A·X; error at most 2^-106 |Stored| + 2^-1075).
+// As |A·X| <= |Gap| + 2^-53 |Stored| and |Stored| <= |Sum| + |Gap|,
+// Magnitude = |Sum| + |Gap| stands for the |Sum| + |Product| of
+// TermsProvedInFull to within 2^-52 of itself. Residue, Slack and HalfGap
+// then bound the rules' result as there (with Candidate = Stored), the
+// margins there covering these roundings too.
 template <class Ops>
 typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
                                        typename Ops::TVector X, typename Ops::TVector Stored)
@@ -148,7 +150,7 @@ typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::
   const TVector GapSize = Ops::Abs(Gap);
   const auto GapExact = Ops::And(Ops::LessEqual(GapSize, Size),
                                  Ops::Or(Ops::LessEqual(GapSize, SumSize), Ops::Equal(Sum, Zero)));
-  const TVector Magnitude = Ops::Add(SumSize, Ops::Abs(Ops::Mul(A, X)));
+  const TVector Magnitude = Ops::Add(SumSize, GapSize);
   const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
   const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
   const TVector Binade = Ops::Binade(Size);
