@@ -138,11 +138,13 @@ TEST(SweepProofs, ASettledTermIsTheRulesValue)
     const double Fused = std::fma(A, X, Sum);
     const double Rule = RuleTerm(Sum, A, X);
     const bool Proved = TermsProvedInFull<TScalarOps>(Sum, A, X, Fused);
+    const bool Quickly = TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused);
     ++Cases;
     Differing += Fused != Rule;
-    if (Proved) {
-      ++Settled;
-      ASSERT_EQ(Fused, Rule) << std::hexfloat << Sum << " + " << A << " * " << X;
+    Settled += Proved;
+    if (Proved || Quickly) {
+      ASSERT_EQ(Fused, Rule) << std::hexfloat << Sum << " + " << A << " * " << X
+                             << (Proved ? "" : " (the short proof)");
     }
   }
   // The generator reaches the terms where the rounding rules disagree, and
@@ -161,7 +163,8 @@ TEST(SweepProofs, OrdinaryTermsAreSettled)
     const double A = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
     const double X = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
     const double Fused = std::fma(A, X, Sum);
-    if (TermsProvedInFull<TScalarOps>(Sum, A, X, Fused)) {
+    const bool Quickly = TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused);
+    if (TermsProvedInFull<TScalarOps>(Sum, A, X, Fused) || Quickly) {
       ++Settled;
       ASSERT_EQ(Fused, RuleTerm(Sum, A, X));
     }
@@ -190,7 +193,8 @@ TEST(SweepProofs, TermEdges)
        }) {
     SCOPED_TRACE(Case.Name);
     const double Fused = std::fma(Case.A, Case.X, Case.Sum);
-    const bool Proved = TermsProvedInFull<TScalarOps>(Case.Sum, Case.A, Case.X, Fused);
+    const bool Proved = TermsProvedInFull<TScalarOps>(Case.Sum, Case.A, Case.X, Fused) ||
+                        TermsProvedQuickly<TScalarOps>(Case.Sum, Case.A, Case.X, Fused);
     EXPECT_EQ(Proved, Case.Settled);
     if (Proved) {
       EXPECT_EQ(Fused, RuleTerm(Case.Sum, Case.A, Case.X));
