@@ -127,10 +127,10 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
 // Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
 // Sum + A·X, by a shorter way that settles the terms of a growing sum.
 //
-// Gap = Sum - Stored is exact when |Gap| <= |Stored| and |Gap| <= |Sum| (or
-// Sum = 0): both are multiples of the finer of their ulps, u, and an exact
-// difference of 2^53 u or more would round to at least that power of two,
-// above |Sum| or |Stored|. Then Residue = fma(A, X, Gap) is V - Stored
+// Gap = Sum - Stored is exact when |Gap| / 2 is below the binades of both
+// Sum and Stored (so |Gap| < 2^53 u, u the finer of their ulps), or when
+// Sum = 0: both are multiples of u, and an exact difference of 2^53 u or
+// more would round to at least that power of two. Then Residue = fma(A, X, Gap) is V - Stored
 // rounded once (V = Sum + A·X; error at most 2^-106 |Stored| + 2^-1075).
 // As |A·X| <= |Gap| + 2^-53 |Stored| and |Stored| <= |Sum| + |Gap|,
 // Magnitude = |Sum| + |Gap| stands for the |Sum| + |Product| of
@@ -148,12 +148,14 @@ typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::
   const TVector Size = Ops::Abs(Stored);
   const TVector SumSize = Ops::Abs(Sum);
   const TVector GapSize = Ops::Abs(Gap);
-  const auto GapExact = Ops::And(Ops::LessEqual(GapSize, Size),
-                                 Ops::Or(Ops::LessEqual(GapSize, SumSize), Ops::Equal(Sum, Zero)));
+  const TVector Binade = Ops::Binade(Size);
+  const TVector HalfGapSize = Ops::Mul(GapSize, Ops::Broadcast(0.5));
+  const auto GapExact =
+      Ops::And(Ops::Less(HalfGapSize, Binade),
+               Ops::Or(Ops::Less(HalfGapSize, Ops::Binade(SumSize)), Ops::Equal(Sum, Zero)));
   const TVector Magnitude = Ops::Add(SumSize, GapSize);
   const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
   const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
-  const TVector Binade = Ops::Binade(Size);
   const TVector HalfGap =
       Ops::Mul(Binade, Ops::Select(Ops::Equal(Size, Binade), Ops::Broadcast(PowerHalfGapScale),
                                    Ops::Broadcast(HalfGapScale)));

@@ -172,6 +172,23 @@ TEST(SweepProofs, OrdinaryTermsAreSettled)
   EXPECT_GT(Settled, Cases - Cases / 100);
 }
 
+TEST(SweepProofs, PartlyCancellingTerms)
+{
+  // Products that take away between a quarter and seven eighths of Sum:
+  // Sum - Stored then needs bits below Sum's last place.
+  TSystemGenerator Generator(8);
+  for (int Case = 0; Case < 300000; ++Case) {
+    const double Sum = Generator.Signed(Generator.Scaled(Generator.Below(40) - 20));
+    const double A = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
+    const double X = -Sum * (0.25 + 0.625 * Generator.Unit()) / A;
+    const double Fused = std::fma(A, X, Sum);
+    if (TermsProvedInFull<TScalarOps>(Sum, A, X, Fused) ||
+        TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused)) {
+      ASSERT_EQ(Fused, RuleTerm(Sum, A, X)) << std::hexfloat << Sum << " + " << A << " * " << X;
+    }
+  }
+}
+
 TEST(SweepProofs, TermEdges)
 {
   struct TCase {
