@@ -10,6 +10,7 @@
 #include "NumberText.h"
 #include "Run.h"
 #include "SoftExtended.h"
+#include "Sweeps.h"
 
 namespace {
 
@@ -37,19 +38,84 @@ void ResetGuess(TLinearSystem& S, int N)
     S.X[I] = 0;
 }
 
-void BM_Iterate(benchmark::State& State)
+// SweepsPerIteration sweeps of the order-N dominant system by Sweeps(S).
+template <class TSweeps>
+void MeasureSweeps(benchmark::State& State, TSweeps&& Sweeps)
 {
   const int N = int(State.range(0));
   static TLinearSystem S;
   LoadDominant(S, N, SweepsPerIteration);
   for (auto _ : State) {
     ResetGuess(S, N);
-    Iterate(S);
+    Sweeps(S);
     benchmark::DoNotOptimize(S.X);
   }
   State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * (N - 1));
 }
+
+// The sweeps as a run makes them: the kernel that Iterate picks.
+void BM_Iterate(benchmark::State& State)
+{
+  MeasureSweeps(State, [](TLinearSystem& S) { Iterate(S); });
+}
 BENCHMARK(BM_Iterate)->Arg(10)->Arg(100);
+
+// The extended type for every term: the reference implementation.
+void BM_IterateReference(benchmark::State& State)
+{
+  MeasureSweeps(State, [](TLinearSystem& S) { IterateReference(S); });
+}
+BENCHMARK(BM_IterateReference)->Arg(10)->Arg(100);
+
+// Iterate's kernel with every proof failing: its worst case.
+void BM_IterateProofsFail(benchmark::State& State)
+{
+  MeasureSweeps(State,
+                [](TLinearSystem& S) { IterateWith(ChooseSweepKernel(), S, nullptr, true); });
+}
+BENCHMARK(BM_IterateProofsFail)->Arg(10)->Arg(100);
+
+// The four-wide kernel, for machines without AVX-512.
+void BM_IterateAvx2(benchmark::State& State)
+{
+  if (!SweepKernelAvailable(TSweepKernel::Avx2)) {
+    State.SkipWithError("no AVX2 on this CPU");
+    return;
+  }
+  MeasureSweeps(State, [](TLinearSystem& S) { IterateWith(TSweepKernel::Avx2, S); });
+}
+BENCHMARK(BM_IterateAvx2)->Arg(10)->Arg(100);
+
+// The same sweeps in plain double arithmetic (not the rules' results): the
+// yardstick of what the hardware does without any exactness.
+void PlainDoubleSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B,
+                       double* X, double Tolerance)
+{
+  for (int K = 1; K <= Sweeps; ++K) {
+    int Converged = 0;
+    for (int I = 1; I <= N; ++I) {
+      double Sum = 0;
+      for (int J = 1; J <= N; ++J)
+        if (J != I)
+          Sum = Sum + A[I][J] * X[J];
+      const double Previous = X[I];
+      X[I] = (B[I] - Sum) / A[I][I];
+      const double Change = Previous - X[I];
+      if ((Change < 0 ? -Change : Change) < Tolerance)
+        ++Converged;
+    }
+    if (Converged == N)
+      break;
+  }
+}
+
+void BM_PlainDouble(benchmark::State& State)
+{
+  MeasureSweeps(State, [](TLinearSystem& S) {
+    PlainDoubleSweeps(S.Order, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
+  });
+}
+BENCHMARK(BM_PlainDouble)->Arg(10)->Arg(100);
 
 // Rounding to double for either intermediate type.
 double ToDouble(long double Value)
@@ -62,12 +128,13 @@ double ToDouble(SoftExtended Value)
   return Value.ToDouble();
 }
 
-// The same arithmetic as the plainest loop over local arrays: extended
-// products and sums, each sum and each new component rounded to double;
-// T is the hardware's long double or the software extended type.
+// The reference's arithmetic as the plainest loop over local arrays:
+// extended products and sums, each sum and each new component rounded to
+// double; T is the hardware's long double or the software extended type,
+// so that the two types' costs are compared in one run.
 template <class T>
-void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B, double* X,
-                     double Tolerance)
+void ExtendedSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B, double* X,
+                    double Tolerance)
 {
   for (int K = 1; K <= Sweeps; ++K) {
     int Converged = 0;
@@ -83,29 +150,22 @@ void ReferenceSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const d
         ++Converged;
     }
     if (Converged == N)
-      break;
+      return;
   }
 }
 
 template <class T>
-void BM_IterateReference(benchmark::State& State)
+void BM_ExtendedLoop(benchmark::State& State)
 {
-  const int N = int(State.range(0));
-  static TLinearSystem S;
-  LoadDominant(S, N, SweepsPerIteration);
-  for (auto _ : State) {
-    ResetGuess(S, N);
-    ReferenceSweeps<T>(N, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
-    benchmark::DoNotOptimize(S.X);
-  }
-  State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * (N - 1));
+  MeasureSweeps(State, [](TLinearSystem& S) {
+    ExtendedSweeps<T>(S.Order, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
+  });
 }
 // x87 extended on x86-64 (elsewhere long double is another format).
 #if defined(__x86_64__)
-BENCHMARK(BM_IterateReference<long double>)->Name("BM_IterateReference")->Arg(10)->Arg(100);
+BENCHMARK(BM_ExtendedLoop<long double>)->Name("BM_ExtendedLoopX87")->Arg(10)->Arg(100);
 #endif
-// The same loop on the software type, beside it in the same run.
-BENCHMARK(BM_IterateReference<SoftExtended>)->Name("BM_IterateReferenceSoft")->Arg(10)->Arg(100);
+BENCHMARK(BM_ExtendedLoop<SoftExtended>)->Name("BM_ExtendedLoopSoft")->Arg(10)->Arg(100);
 
 // The answers of an order-100 run, as bench/order100-input.sh prints them:
 // diagonally dominant, tolerance 0, "," as the separator.
@@ -149,11 +209,24 @@ void BM_Iterate20000Sweeps(benchmark::State& State)
 }
 BENCHMARK(BM_Iterate20000Sweeps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-const std::vector<std::string> RealTexts = {
-    "0",         "1",          "-2,5",        "0,0001",       "3,14159265358979",
-    "1e-5",      "-2,5E-7",    "1,5E20",      "123456789012345", "0,100019290123457",
-    "  42  ",    ",5",         "7,",          "1e300",        "0,30000000000000004",
-    "12345678901234567890123", "1,2345678901234567890123e-300", "4,94065645841247E-324"};
+const std::vector<std::string> RealTexts = {"0",
+                                            "1",
+                                            "-2,5",
+                                            "0,0001",
+                                            "3,14159265358979",
+                                            "1e-5",
+                                            "-2,5E-7",
+                                            "1,5E20",
+                                            "123456789012345",
+                                            "0,100019290123457",
+                                            "  42  ",
+                                            ",5",
+                                            "7,",
+                                            "1e300",
+                                            "0,30000000000000004",
+                                            "12345678901234567890123",
+                                            "1,2345678901234567890123e-300",
+                                            "4,94065645841247E-324"};
 
 void BM_ParseRealText(benchmark::State& State)
 {
@@ -170,7 +243,7 @@ void BM_RealText(benchmark::State& State)
 {
   std::vector<double> Values;
   for (const std::string& Text : RealTexts)
-    Values.push_back(RoundToDouble(ParseRealText(Text, U',')));
+    Values.push_back(double(ParseRealText(Text, U',')));
   Values.push_back(1.0 / 3);
   Values.push_back(-1.7976931348623157e308);
   std::size_t K = 0;

@@ -1,157 +1,122 @@
 #include "LinearSystem.h"
 
+#include <cstdint>
+
 #include "Arithmetic.h"
-#include "Errors.h"
+#include "SweepFma.h"
+#include "Sweeps.h"
 
 TLinearSystem LinearSystem{};
 
 namespace {
 
-// While Order × max|A| × max|X| stays below this, no partial row sum can
-// come near the double range (the roundings of at most 100 terms add far
-// less than a factor 2), so those sums need no overflow test.
-const Extended SafeRowSumBound = Extended(0x1p1000);
-
-// What a sweep needs to know to skip the row sums' overflow tests.
-struct TRowSumLimit {
-  // max|X| may not exceed this for the tests to be skipped.
-  Extended LargestSafeX;
-  // An upper bound of max|X| over the current iterate.
-  Extended LargestX;
-};
-
-// Step 2 of a row: the sum over j != i of A[i][j]·X[j]. The product stays
-// extended, the sum is rounded to double at each store. The two loops skip
-// exactly the diagonal and nothing else (a zero coefficient still counts).
-template <bool Checked>
-double RowSum(const double* Row, const double* X, int I, int Order)
+// The proofs of the fast kernels assume IEEE doubles rounded to nearest
+// with gradual underflow and no traps, and an extended type that rounds to
+// nearest with its full 64-bit significand.
+bool DefaultFloatEnvironment()
 {
-  double Sum = +0.0;
-  for (int J = 1; J < I; ++J) {
-    const Extended Value = Extended(Sum) + Extended(Row[J]) * Extended(X[J]);
-    Sum = Checked ? StoreDouble(Value) : RoundToDouble(Value);
-  }
-  for (int J = I + 1; J <= Order; ++J) {
-    const Extended Value = Extended(Sum) + Extended(Row[J]) * Extended(X[J]);
-    Sum = Checked ? StoreDouble(Value) : RoundToDouble(Value);
-  }
-  return Sum;
+#if defined(__x86_64__)
+  // MXCSR: every exception masked, round to nearest, no flush to zero
+  // (bit 15), no denormals-are-zero (bit 6).
+  std::uint32_t Mxcsr;
+  __asm__ volatile("stmxcsr %0" : "=m"(Mxcsr));
+  bool Default = (Mxcsr & 0xffc0) == 0x1f80;
+#if defined(JACOBI_HARDWARE_EXTENDED)
+  // The hardware extended type's rounding lives in the x87 control word:
+  // round to nearest, 64-bit precision.
+  std::uint16_t ControlWord;
+  __asm__ volatile("fnstcw %0" : "=m"(ControlWord));
+  Default = Default && (ControlWord & 0x0f00) == 0x0300;
+#endif
+  return Default;
+#elif defined(__aarch64__)
+  // FPCR: round to nearest (RMode, bits 22-23), no flush to zero (FZ, bit
+  // 24), no traps (bits 8-12 and 15), no alternate handling (bits 0-1).
+  std::uint64_t Fpcr;
+  __asm__ volatile("mrs %0, fpcr" : "=r"(Fpcr));
+  const std::uint64_t Modes = (3u << 22) | (1u << 24) | (0x1fu << 8) | (1u << 15) | 3u;
+  return (Fpcr & Modes) == 0;
+#else
+  return false;
+#endif
 }
 
-Extended LargestMagnitude(const double* Values, int From, int To)
-{
-  Extended Largest = Extended(0.0);
-  for (int K = From; K <= To; ++K)
-    if (Abs(Extended(Values[K])) > Largest)
-      Largest = Abs(Extended(Values[K]));
-  return Largest;
-}
-
-TRowSumLimit RowSumLimit(const TLinearSystem& System)
-{
-  Extended LargestA = Extended(0.0);
-  for (int I = 1; I <= System.Order; ++I) {
-    const Extended Row = LargestMagnitude(System.A[I], 1, System.Order);
-    if (Row > LargestA)
-      LargestA = Row;
-  }
-  TRowSumLimit Limit;
-  // Halved, so that the rounding of this quotient cannot matter.
-  Limit.LargestSafeX = LargestA == Extended(0.0) ? SafeRowSumBound
-                                                 : SafeRowSumBound / Extended(2.0) /
-                                                       (LargestA * Extended(double(System.Order)));
-  Limit.LargestX = LargestMagnitude(System.X, 1, System.Order);
-  return Limit;
-}
-
-// When to look in on the monitor: after about TermsBetweenLooks terms
-// (a millisecond or so of sweeps), counted per sweep, so that no clock is
-// read and no call is made inside the sweeps of a small order.
-class TMonitorSchedule {
+#if defined(__x86_64__)
+// Clears the vector registers' upper halves once the vector sweeps end,
+// however they end.
+class TUpperHalvesGuard {
 public:
-  explicit TMonitorSchedule(std::int32_t Order)
-      : TermsPerSweep(Order > 0 ? std::int64_t(Order) * Order : 1)
-  {
-  }
-
-  bool Due()
-  {
-    Left -= TermsPerSweep;
-    if (Left > 0)
-      return false;
-    Left = TermsBetweenLooks;
-    return true;
-  }
-
-private:
-  static constexpr std::int64_t TermsBetweenLooks = std::int64_t(1) << 18;
-  std::int64_t TermsPerSweep;
-  std::int64_t Left = TermsBetweenLooks;
+  TUpperHalvesGuard() = default;
+  TUpperHalvesGuard(const TUpperHalvesGuard&) = delete;
+  TUpperHalvesGuard& operator=(const TUpperHalvesGuard&) = delete;
+  ~TUpperHalvesGuard() { ClearUpperHalves(); }
 };
-
-void SweepRows(TLinearSystem& System, TRowSumLimit& Limit)
-{
-  const int Order = System.Order;
-  for (int I = 1; I <= Order; ++I) {
-    const double* Row = System.A[I];
-    // Steps 1-2: the row sum, tested for overflow only where it could occur.
-    const double Sum = Limit.LargestX <= Limit.LargestSafeX ? RowSum<false>(Row, System.X, I, Order)
-                                                            : RowSum<true>(Row, System.X, I, Order);
-    System.RowSum[I] = Sum;
-    // Step 3: remember the old component.
-    const double Previous = System.X[I];
-    System.PreviousX = Previous;
-    // Step 4: the new component; the difference stays extended.
-    const Extended Difference = Extended(System.B[I]) - Extended(Sum);
-    const double Diagonal = Row[I];
-    if (Diagonal == 0) [[unlikely]] {
-      if (Difference != Extended(0.0))
-        throw EZeroDivide();
-      throw EInvalidOp();
-    }
-    const double Next = StoreDouble(Difference / Extended(Diagonal));
-    System.X[I] = Next;
-    if (Abs(Extended(Next)) > Limit.LargestX)
-      Limit.LargestX = Abs(Extended(Next));
-    // Step 5: the change is compared unrounded.
-    const Extended Change = Extended(Previous) - Extended(Next);
-    if (Abs(Change) < Extended(System.Tolerance))
-      ++System.ConvergedCount;
-  }
-}
+#endif
 
 }  // namespace
 
-void Sweep(TLinearSystem& System)
+bool SweepKernelAvailable(TSweepKernel Kernel)
 {
-  TRowSumLimit Limit = RowSumLimit(System);
-  SweepRows(System, Limit);
+  switch (Kernel) {
+  case TSweepKernel::Reference:
+  case TSweepKernel::Portable:
+    return true;
+#if defined(__x86_64__)
+  case TSweepKernel::Avx2:
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  case TSweepKernel::Avx512:
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
+#endif
+  default:
+    return false;
+  }
+}
+
+TSweepKernel ChooseSweepKernel()
+{
+  if (!DefaultFloatEnvironment())
+    return TSweepKernel::Reference;
+#if defined(__x86_64__)
+  // Without FMA the portable kernel would call a software fma: slower than
+  // the reference.
+  if (SweepKernelAvailable(TSweepKernel::Avx512))
+    return TSweepKernel::Avx512;
+  if (SweepKernelAvailable(TSweepKernel::Avx2))
+    return TSweepKernel::Avx2;
+  return TSweepKernel::Reference;
+#elif defined(__aarch64__)
+  return TSweepKernel::Portable;
+#else
+  return TSweepKernel::Reference;
+#endif
+}
+
+void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Monitor,
+                 bool ProofsFail)
+{
+  switch (Kernel) {
+  case TSweepKernel::Portable:
+    IterateFma(FmaSweepPortable, System, Monitor, ProofsFail);
+    return;
+#if defined(__x86_64__)
+  case TSweepKernel::Avx2: {
+    const TUpperHalvesGuard Guard;
+    IterateFma(FmaSweepAvx2, System, Monitor, ProofsFail);
+    return;
+  }
+  case TSweepKernel::Avx512: {
+    const TUpperHalvesGuard Guard;
+    IterateFma(FmaSweepAvx512, System, Monitor, ProofsFail);
+    return;
+  }
+#endif
+  default:
+    IterateReference(System, Monitor);
+    return;
+  }
 }
 
 void Iterate(TLinearSystem& System, TSweepMonitor* Monitor)
 {
-  // Step 1.
-  System.SweepCount = 0;
-  // A negative order makes every sweep empty and never meets the stop test:
-  // count the sweeps without making them (up to 2^31 - 1 of them).
-  if (System.Order < 0) {
-    if (System.MaxIterations > 0) {
-      System.ConvergedCount = 0;
-      System.SweepCount = System.MaxIterations;
-    }
-    return;
-  }
-  TRowSumLimit Limit = RowSumLimit(System);
-  TMonitorSchedule Schedule(System.Order);
-  // Step 2: a 64-bit counter, so that MaxIterations = 2147483647 ends.
-  for (std::int64_t K = 1; K <= System.MaxIterations; ++K) {
-    System.ConvergedCount = 0;
-    SweepRows(System, Limit);
-    ++System.SweepCount;
-    if (System.ConvergedCount == System.Order)
-      return;
-    if (Schedule.Due() && Monitor != nullptr &&
-        !Monitor->ContinueSweeps(System.SweepCount, System.MaxIterations))
-      throw EIterationStopped(System.SweepCount);
-  }
+  IterateWith(ChooseSweepKernel(), System, Monitor);
 }

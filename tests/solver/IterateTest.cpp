@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "ExpectThrow.h"
 #include "LinearSystem.h"
+#include "LoadSystem.h"
 
 namespace {
 
@@ -16,16 +17,7 @@ protected:
   void Load(const std::vector<std::vector<double>>& Matrix, const std::vector<double>& Right,
             const std::vector<double>& Guess, std::int32_t MaxIterations, double Tolerance)
   {
-    std::memset(&S, 0, sizeof S);
-    S.Order = std::int32_t(Matrix.size());
-    for (std::size_t I = 0; I < Matrix.size(); ++I) {
-      for (std::size_t J = 0; J < Matrix.size(); ++J)
-        S.A[I + 1][J + 1] = Matrix[I][J];
-      S.B[I + 1] = Right[I];
-      S.X[I + 1] = Guess[I];
-    }
-    S.MaxIterations = MaxIterations;
-    S.Tolerance = Tolerance;
+    LoadSystem(S, Matrix, Right, Guess, MaxIterations, Tolerance);
   }
 
   TLinearSystem S;

@@ -1,0 +1,85 @@
+// The portable fused-multiply-add sweep (one term at a time, the fma of the
+// compiler's builtin: an instruction on aarch64, the C library's exact fma
+// elsewhere) and the set-up shared by every instruction set.
+#include <cmath>
+
+#include "SweepDriver.h"
+#include "SweepFmaKernel.h"
+#include "SweepFmaScalar.h"
+
+namespace {
+
+// The state is large (two copies of A): one per thread, kept between runs.
+thread_local TFmaState State;
+
+bool AllFinite(const double* Values, int From, int To)
+{
+  for (int K = From; K <= To; ++K)
+    if (!std::isfinite(Values[K]))
+      return false;
+  return true;
+}
+
+// The proofs assume finite data (the run never stores anything else).
+bool Finite(const TLinearSystem& System)
+{
+  const int N = System.Order;
+  for (int I = 1; I <= N; ++I)
+    if (!AllFinite(System.A[I], 1, N))
+      return false;
+  return AllFinite(System.B, 1, N) && AllFinite(System.X, 1, N) && std::isfinite(System.Tolerance);
+}
+
+// Copies A (both ways) and X, zero beyond Order as far as a vector reaches.
+void Load(const TLinearSystem& System, bool ProofsFail)
+{
+  const int N = System.Order;
+  const int Columns = N + 9 < FmaStride ? N + 9 : FmaStride;
+  for (int I = 1; I <= N; ++I) {
+    for (int J = 0; J < Columns; ++J) {
+      const bool Inside = J >= 1 && J <= N;
+      State.A[I][J] = Inside ? System.A[I][J] : 0.0;
+      State.At[I][J] = Inside ? System.A[J][I] : 0.0;
+    }
+    State.Reciprocal[I] = System.A[I][I] != 0 ? 1 / System.A[I][I] : 0.0;
+    State.Exact[I] = false;
+    State.ExactUntil[I] = 0;
+    State.ExactSweeps[I] = FewestExactSweeps;
+  }
+  for (int J = 0; J < Columns; ++J) {
+    State.X[J] = J >= 1 && J <= N ? System.X[J] : 0.0;
+    State.Lower[J] = 0.0;
+    State.LowerBefore[J] = 0.0;
+    State.Chain[J] = 0.0;
+  }
+  double LargestA = 0;
+  double LargestX = 0;
+  for (int I = 1; I <= N; ++I) {
+    for (int J = 1; J <= N; ++J)
+      LargestA = std::fmax(LargestA, std::fabs(System.A[I][J]));
+    LargestX = std::fmax(LargestX, std::fabs(System.X[I]));
+  }
+  // A factor 2 below the bound, for the roundings of this quotient.
+  State.LargestSafeX = LargestA == 0 ? 0x1p999 : 0x1p999 / (LargestA * N);
+  State.LargestX = LargestX;
+  State.Sweeps = 0;
+  State.ProofsFail = ProofsFail;
+}
+
+}  // namespace
+
+void FmaSweepPortable(TFmaState& State, TLinearSystem& System)
+{
+  FmaSweep<TScalarOps>(State, System);
+}
+
+void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor, bool ProofsFail)
+{
+  if (System.Order > MaxOrder || !Finite(System)) {
+    IterateReference(System, Monitor);
+    return;
+  }
+  if (System.Order > 0)
+    Load(System, ProofsFail);
+  RunSweeps(System, Monitor, [&] { OneSweep(State, System); });
+}

@@ -1,0 +1,52 @@
+// The fused-multiply-add sweep four doubles at a time (AVX2 and FMA); this
+// file alone is compiled for those instructions.
+#include <immintrin.h>
+
+#include "SweepFmaKernel.h"
+
+namespace {
+
+struct TAvx2Ops {
+  using TVector = __m256d;
+  using TMask = __m256d;
+  static constexpr int Width = 4;
+
+  static TVector Load(const double* From) { return _mm256_loadu_pd(From); }
+  static void Store(double* To, TVector Value) { _mm256_storeu_pd(To, Value); }
+  static TVector Broadcast(double Value) { return _mm256_set1_pd(Value); }
+  static TVector Add(TVector Left, TVector Right) { return _mm256_add_pd(Left, Right); }
+  static TVector Sub(TVector Left, TVector Right) { return _mm256_sub_pd(Left, Right); }
+  static TVector Mul(TVector Left, TVector Right) { return _mm256_mul_pd(Left, Right); }
+  static TVector Fma(TVector A, TVector B, TVector C) { return _mm256_fmadd_pd(A, B, C); }
+  static TVector Fms(TVector A, TVector B, TVector C) { return _mm256_fmsub_pd(A, B, C); }
+  static TVector Abs(TVector Value) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), Value); }
+  static TVector Binade(TVector Size)
+  {
+    return _mm256_and_pd(Size, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7ff0000000000000)));
+  }
+  static TVector Select(TMask Condition, TVector IfTrue, TVector IfFalse)
+  {
+    return _mm256_blendv_pd(IfFalse, IfTrue, Condition);
+  }
+  static TMask Less(TVector Left, TVector Right) { return _mm256_cmp_pd(Left, Right, _CMP_LT_OQ); }
+  static TMask LessEqual(TVector Left, TVector Right)
+  {
+    return _mm256_cmp_pd(Left, Right, _CMP_LE_OQ);
+  }
+  static TMask Equal(TVector Left, TVector Right) { return _mm256_cmp_pd(Left, Right, _CMP_EQ_OQ); }
+  static TMask And(TMask Left, TMask Right) { return _mm256_and_pd(Left, Right); }
+  static TMask Or(TMask Left, TMask Right) { return _mm256_or_pd(Left, Right); }
+  static unsigned Bits(TMask Mask) { return unsigned(_mm256_movemask_pd(Mask)); }
+};
+
+}  // namespace
+
+void FmaSweepAvx2(TFmaState& State, TLinearSystem& System)
+{
+  FmaSweep<TAvx2Ops>(State, System);
+}
+
+void ClearUpperHalves()
+{
+  _mm256_zeroupper();
+}

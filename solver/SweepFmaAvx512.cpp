@@ -1,0 +1,54 @@
+// The fused-multiply-add sweep eight doubles at a time (AVX-512F); this
+// file alone is compiled for those instructions.
+#include <immintrin.h>
+
+#include "SweepFmaKernel.h"
+
+namespace {
+
+struct TAvx512Ops {
+  using TVector = __m512d;
+  using TMask = __mmask8;
+  static constexpr int Width = 8;
+
+  static TVector Load(const double* From) { return _mm512_loadu_pd(From); }
+  static void Store(double* To, TVector Value) { _mm512_storeu_pd(To, Value); }
+  static TVector Broadcast(double Value) { return _mm512_set1_pd(Value); }
+  static TVector Add(TVector Left, TVector Right) { return _mm512_add_pd(Left, Right); }
+  static TVector Sub(TVector Left, TVector Right) { return _mm512_sub_pd(Left, Right); }
+  static TVector Mul(TVector Left, TVector Right) { return _mm512_mul_pd(Left, Right); }
+  static TVector Fma(TVector A, TVector B, TVector C) { return _mm512_fmadd_pd(A, B, C); }
+  static TVector Fms(TVector A, TVector B, TVector C) { return _mm512_fmsub_pd(A, B, C); }
+  static TVector Abs(TVector Value) { return _mm512_abs_pd(Value); }
+  static TVector Binade(TVector Size)
+  {
+    return _mm512_castsi512_pd(
+        _mm512_and_si512(_mm512_castpd_si512(Size), _mm512_set1_epi64(0x7ff0000000000000)));
+  }
+  static TVector Select(TMask Condition, TVector IfTrue, TVector IfFalse)
+  {
+    return _mm512_mask_blend_pd(Condition, IfFalse, IfTrue);
+  }
+  static TMask Less(TVector Left, TVector Right)
+  {
+    return _mm512_cmp_pd_mask(Left, Right, _CMP_LT_OQ);
+  }
+  static TMask LessEqual(TVector Left, TVector Right)
+  {
+    return _mm512_cmp_pd_mask(Left, Right, _CMP_LE_OQ);
+  }
+  static TMask Equal(TVector Left, TVector Right)
+  {
+    return _mm512_cmp_pd_mask(Left, Right, _CMP_EQ_OQ);
+  }
+  static TMask And(TMask Left, TMask Right) { return TMask(Left & Right); }
+  static TMask Or(TMask Left, TMask Right) { return TMask(Left | Right); }
+  static unsigned Bits(TMask Mask) { return Mask; }
+};
+
+}  // namespace
+
+void FmaSweepAvx512(TFmaState& State, TLinearSystem& System)
+{
+  FmaSweep<TAvx512Ops>(State, System);
+}

@@ -1,0 +1,410 @@
+// The fused-multiply-add sweep, written once for any vector width: Ops
+// gives the vector type of Ops::Width doubles and its operations. Included
+// by one source file per instruction set, each compiled for its own CPU:
+// everything here has internal linkage, so that no function compiled for
+// one instruction set can stand in for another's.
+//
+// A term Sum + A·X of a row sum is made by one fused multiply-add, the
+// correctly rounded double of the exact value; the rules round the product
+// and the sum to 64 bits first and only then to double. The proof below
+// shows, from error-free transformations computed off the chain of sums,
+// that the exact value lies so far inside its double's rounding interval
+// that both 64-bit roundings keep it there. A term it cannot settle is
+// evaluated with the extended type (Sweeps.h).
+#pragma once
+
+#include <cstdint>
+
+#include "SweepFma.h"
+#include "Sweeps.h"
+
+namespace {
+
+// Failed proofs in one row after which the rest of the row is made with the
+// extended type (and the row stays there for State.ExactSweeps sweeps).
+constexpr int MostRepairsPerRow = 3;
+
+// The bounds of the term proofs (see TermsProvedInFull).
+constexpr double RoundingBound = 0x1.008p-63;           // 2^-63 (1 + 2^-9)
+constexpr double HalfGapScale = 0x1.ffffffffffff8p-54;  // 2^-53 (1 - 2^-50)
+constexpr double PowerHalfGapScale = 0x1.ffffffffffff8p-55;
+constexpr double SmallestProved = 0x1p-900;
+constexpr double LargestProved = 0x1p1020;
+
+// The bounds of the quotient proof (see NewComponent).
+constexpr double QuotientScale = 0x1.f8p-54;  // 2^-53 (1 - 2^-6)
+constexpr double PowerQuotientScale = 0x1.f8p-55;
+constexpr double SmallestQuotient = 0x1p-900;
+constexpr double LargestQuotient = 0x1p900;
+
+inline double AbsDouble(double Value)
+{
+  return __builtin_fabs(Value);
+}
+
+// 2^e for a finite non-zero Value of binade e.
+inline double BinadeOf(double Value)
+{
+  const auto Bits = __builtin_bit_cast(std::uint64_t, Value) & 0x7ff0000000000000;
+  return __builtin_bit_cast(double, Bits);
+}
+
+inline bool SameBits(double Left, double Right)
+{
+  return __builtin_bit_cast(std::uint64_t, Left) == __builtin_bit_cast(std::uint64_t, Right);
+}
+
+// The lanes of Count terms (all lanes from Ops::Width on).
+template <class Ops>
+unsigned LaneMask(int Count)
+{
+  return Count >= Ops::Width ? (1u << Ops::Width) - 1 : (1u << Count) - 1;
+}
+
+// Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
+// Sum + A·X, round64(Sum + round64(A·X)) rounded to double (call it y).
+//
+// Let V = Sum + A·X exactly. Step 1 gives A·X = Product + ProductLow
+// (exact where |A·X| >= 2^-969; below that ProductLow errs by at most
+// 2^-1075) and Sum + Product = Rounded + Low (TwoSum, exact). Step 2 rounds
+// Tail = Low + ProductLow once (error at most 2^-104 Magnitude, where
+// Magnitude = |Sum| + |Product|), and step 3 splits Rounded + Tail =
+// Candidate + Residue exactly (Fast2Sum, for |Tail| <= |Rounded|). So
+// |V - Candidate| <= |Residue| + 2^-104 Magnitude + 2^-1075.
+// The two 64-bit roundings move V by at most 2^-64 |A·X| + 2^-64 |Sum +
+// round64(A·X)| <= 2^-63 (1 + 2^-52) Magnitude. Slack, rounded from
+// 2^-63 (1 + 2^-9) Magnitude, exceeds both errors together (Magnitude >=
+// 2^-901 makes 2^-72 Magnitude dwarf 2^-1075). The half gaps around
+// Candidate (a quarter of its ulp below a power of two, half of it
+// elsewhere) are at least HalfGap / (1 - 2^-50); Distance < HalfGap then
+// bounds the exact |Residue| + Slack strictly below them despite Distance's
+// own rounding. So V and the 64-bit result both lie strictly inside
+// Candidate's rounding interval: y = Candidate = round(V) = Stored, and y
+// is finite, so the rules raise no overflow.
+// A zero A or X makes the product an exact zero; the rules and the fma then
+// both give Sum (with the same sign rules for zeros).
+template <class Ops>
+typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
+                                      typename Ops::TVector X, typename Ops::TVector Stored)
+{
+  using TVector = typename Ops::TVector;
+  // Step 1.
+  const TVector Product = Ops::Mul(A, X);
+  const TVector ProductLow = Ops::Fms(A, X, Product);
+  const TVector Rounded = Ops::Add(Sum, Product);
+  const TVector ProductPart = Ops::Sub(Rounded, Sum);
+  const TVector SumPart = Ops::Sub(Rounded, ProductPart);
+  const TVector Low = Ops::Add(Ops::Sub(Sum, SumPart), Ops::Sub(Product, ProductPart));
+  // Step 2.
+  const TVector Tail = Ops::Add(Low, ProductLow);
+  // Step 3.
+  const TVector Candidate = Ops::Add(Rounded, Tail);
+  const TVector Residue = Ops::Sub(Tail, Ops::Sub(Candidate, Rounded));
+  // Step 4: the distance from Candidate that the rules may reach, against
+  // the half gap.
+  const TVector Magnitude = Ops::Add(Ops::Abs(Sum), Ops::Abs(Product));
+  const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
+  const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
+  const TVector Size = Ops::Abs(Candidate);
+  const TVector Binade = Ops::Binade(Size);
+  const TVector HalfGap =
+      Ops::Mul(Binade, Ops::Select(Ops::Equal(Size, Binade), Ops::Broadcast(PowerHalfGapScale),
+                                   Ops::Broadcast(HalfGapScale)));
+  // The ranges keep every step above exact and finite (and fail on a
+  // non-finite sum).
+  const TVector Largest = Ops::Broadcast(LargestProved);
+  const auto InRange = Ops::And(Ops::LessEqual(Magnitude, Largest),
+                                Ops::LessEqual(Ops::Broadcast(SmallestProved), Size));
+  const auto Settled = Ops::And(
+      Ops::And(InRange, Ops::Less(Distance, HalfGap)),
+      Ops::And(Ops::LessEqual(Ops::Abs(Tail), Ops::Abs(Rounded)), Ops::Equal(Candidate, Stored)));
+  const TVector Zero = Ops::Broadcast(0.0);
+  const auto ZeroProduct = Ops::And(Ops::Or(Ops::Equal(A, Zero), Ops::Equal(X, Zero)),
+                                    Ops::LessEqual(Magnitude, Largest));
+  return Ops::Or(Settled, ZeroProduct);
+}
+
+// Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
+// Sum + A·X, by a shorter way that settles the terms of a growing sum.
+//
+// Gap = Sum - Stored is exact when |Gap| / 2 is below the binades of both
+// Sum and Stored (so |Gap| < 2^53 u, u the finer of their ulps), or when
+// Sum = 0: both are multiples of u, and an exact difference of 2^53 u or
+// more would round to at least that power of two. Then Residue = fma(A, X, Gap) is V - Stored
+// rounded once (V = Sum + A·X; error at most 2^-106 |Stored| + 2^-1075).
+// As |A·X| <= |Gap| + 2^-53 |Stored| and |Stored| <= |Sum| + |Gap|,
+// Magnitude = |Sum| + |Gap| stands for the |Sum| + |Product| of
+// TermsProvedInFull to within 2^-52 of itself. Residue, Slack and HalfGap
+// then bound the rules' result as there (with Candidate = Stored), the
+// margins there covering these roundings too.
+template <class Ops>
+typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
+                                       typename Ops::TVector X, typename Ops::TVector Stored)
+{
+  using TVector = typename Ops::TVector;
+  const TVector Zero = Ops::Broadcast(0.0);
+  const TVector Gap = Ops::Sub(Sum, Stored);
+  const TVector Residue = Ops::Fma(A, X, Gap);
+  const TVector Size = Ops::Abs(Stored);
+  const TVector SumSize = Ops::Abs(Sum);
+  const TVector GapSize = Ops::Abs(Gap);
+  const TVector Binade = Ops::Binade(Size);
+  const TVector HalfGapSize = Ops::Mul(GapSize, Ops::Broadcast(0.5));
+  const auto GapExact =
+      Ops::And(Ops::Less(HalfGapSize, Binade),
+               Ops::Or(Ops::Less(HalfGapSize, Ops::Binade(SumSize)), Ops::Equal(Sum, Zero)));
+  const TVector Magnitude = Ops::Add(SumSize, GapSize);
+  const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
+  const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
+  const TVector HalfGap =
+      Ops::Mul(Binade, Ops::Select(Ops::Equal(Size, Binade), Ops::Broadcast(PowerHalfGapScale),
+                                   Ops::Broadcast(HalfGapScale)));
+  const auto InRange = Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestProved), Size),
+                                Ops::Less(Size, Ops::Broadcast(LargestProved)));
+  return Ops::And(Ops::And(InRange, GapExact), Ops::Less(Distance, HalfGap));
+}
+
+// The lanes of Count terms whose proofs fail: the short way first, the
+// full one only for a vector where the short one leaves a term unsettled.
+template <class Ops>
+unsigned TermsFailed(typename Ops::TVector Sum, typename Ops::TVector A, typename Ops::TVector X,
+                     typename Ops::TVector Stored, int Count)
+{
+  const unsigned Lanes = LaneMask<Ops>(Count);
+  const unsigned Failed = ~Ops::Bits(TermsProvedQuickly<Ops>(Sum, A, X, Stored)) & Lanes;
+  if (Failed == 0) [[likely]]
+    return 0;
+  return ~Ops::Bits(TermsProvedInFull<Ops>(Sum, A, X, Stored)) & Lanes;
+}
+
+// Chain[j] = fma(Row[j], X[j], Chain[j - 1]) for j = From..To: the one
+// serial dependency of a row.
+inline void MakeChain(double* Chain, const double* Row, const double* X, int From, int To)
+{
+  double Sum = Chain[From - 1];
+  for (int J = From; J <= To; ++J) {
+    Sum = __builtin_fma(Row[J], X[J], Sum);
+    Chain[J] = Sum;
+  }
+}
+
+// Proves column K's terms for the Ops::Width rows from I on (see
+// AddColumn). A failed proof is repaired with the extended type at once;
+// an overflow is held back: the row is made by the reference in its turn,
+// which raises it then, after the rows before it.
+template <class Ops>
+void ProveColumn(TFmaState& State, int K, int I, int N)
+{
+  const unsigned Failed =
+      State.ProofsFail
+          ? LaneMask<Ops>(N - I + 1)
+          : TermsFailed<Ops>(Ops::Load(State.LowerBefore + I), Ops::Load(State.At[K] + I),
+                             Ops::Broadcast(State.X[K]), Ops::Load(State.Lower + I), N - I + 1);
+  for (unsigned Left = Failed; Left != 0; Left &= Left - 1) {
+    const int Row = I + __builtin_ctz(Left);
+    ++State.Repairs[Row];
+    if (!State.Exact[Row] &&
+        !ExactTerm(State.LowerBefore[Row], State.At[K][Row], State.X[K], State.Lower[Row]))
+      State.Exact[Row] = true;
+  }
+}
+
+// Row K failed too many proofs: the reference makes it for the next sweeps,
+// twice as many as the last time.
+inline void StayExact(TFmaState& State, int K)
+{
+  State.ExactUntil[K] = State.Sweeps + State.ExactSweeps[K];
+  if (State.ExactSweeps[K] < MostExactSweeps)
+    State.ExactSweeps[K] *= 2;
+}
+
+// The proofs of the last column that are still to be made.
+template <class Ops>
+void ProvePendingColumn(TFmaState& State, int N)
+{
+  for (; State.PendingFrom <= State.LastFastRow; State.PendingFrom += Ops::Width)
+    ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
+}
+
+// Steps 1-2 of row K: its sum, from the sum of the terms left of the
+// diagonal (Lower[K]) on through the terms right of it. The proofs of the
+// last column's terms for the rows below are interleaved with the chain of
+// fused multiply-adds, whose latency they fill. A term whose proof fails is
+// evaluated with the extended type; where that gives other bits, the chain
+// is made again from there on. After MostRepairsPerRow failures the rest of
+// the row is made with the extended type, and so is the whole row for the
+// next sweeps. Raises EOverflow as the reference does.
+template <class Ops>
+double RowSum(TFmaState& State, int K, int N)
+{
+  double* Chain = State.Chain;
+  const double* Row = State.A[K];
+  const double* X = State.X;
+  double Sum = State.Lower[K];
+  Chain[K] = Sum;
+  for (int J = K + 1; J <= N; ++J) {
+    Sum = __builtin_fma(Row[J], X[J], Sum);
+    Chain[J] = Sum;
+    if (((J - K) & 3) == 0 && State.PendingFrom <= State.LastFastRow) {
+      ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
+      State.PendingFrom += Ops::Width;
+    }
+  }
+  ProvePendingColumn<Ops>(State, N);
+  int Repairs = State.Repairs[K];
+  int J = K + 1;
+  while (J <= N) {
+    unsigned Failed = State.ProofsFail
+                          ? LaneMask<Ops>(N - J + 1)
+                          : TermsFailed<Ops>(Ops::Load(Chain + J - 1), Ops::Load(Row + J),
+                                             Ops::Load(X + J), Ops::Load(Chain + J), N - J + 1);
+    int Next = J + Ops::Width;
+    while (Failed != 0) {
+      const int T = J + __builtin_ctz(Failed);
+      double Exact;
+      // An overflow is raised by the reference's loop at this very term.
+      if (++Repairs > MostRepairsPerRow || !ExactTerm(Chain[T - 1], Row[T], X[T], Exact)) {
+        StayExact(State, K);
+        return ExactRowTail(Row, X, T, N, Chain[T - 1]);
+      }
+      if (!SameBits(Exact, Chain[T])) {
+        Chain[T] = Exact;
+        MakeChain(Chain, Row, X, T + 1, N);
+        Next = T + 1;
+        break;
+      }
+      Failed &= Failed - 1;
+    }
+    J = Next;
+  }
+  if (Repairs > MostRepairsPerRow)
+    StayExact(State, K);
+  else
+    State.ExactSweeps[K] = FewestExactSweeps;
+  return Chain[N];
+}
+
+// Adds column K's terms A[i][K]·X[K] to the lower sums of rows K+1..N, a
+// vector of rows at a time (these chains do not wait for one another),
+// keeping the sums before. The terms of the first vector, row K+1's among
+// them, are proved at once; the others are left to the next row's chain.
+template <class Ops>
+void AddColumn(TFmaState& State, int K, int N)
+{
+  using TVector = typename Ops::TVector;
+  State.PendingColumn = K;
+  State.PendingFrom = K + 1 + Ops::Width;
+  if (K >= State.LastFastRow)
+    return;
+  const TVector Factor = Ops::Broadcast(State.X[K]);
+  const double* Column = State.At[K];
+  for (int I = K + 1; I <= N; I += Ops::Width) {
+    const TVector Sum = Ops::Load(State.Lower + I);
+    Ops::Store(State.LowerBefore + I, Sum);
+    Ops::Store(State.Lower + I, Ops::Fma(Ops::Load(Column + I), Factor, Sum));
+  }
+  ProveColumn<Ops>(State, K, K + 1, N);
+}
+
+// Step 4: (B - Sum) / Diagonal as the rules make it: the difference
+// rounded to 64 bits, the quotient to 64 bits and then to double.
+//
+// Difference + DifferenceLow = B - Sum = D exactly (TwoSum). Quotient comes
+// from the reciprocal of the diagonal and one correction by its remainder,
+// which makes it the double nearest D / Diagonal unless that lies next to
+// a midpoint; it is a candidate, and the test below alone decides. When
+// |Difference - Quotient · Diagonal| stays within a few ulps of Quotient
+// times |Diagonal|, Remainder is D - Quotient · Diagonal to within 2^-51
+// of that; so |Remainder| < Bound puts D / Diagonal within (1 - 2^-6 +
+// 2^-50) of the smaller half gap around Quotient, at least 2^-61 · 2^e
+// inside its rounding interval (2^e Quotient's binade), while the rules'
+// two 64-bit roundings move D / Diagonal by at most 2^-63 (1 + 2^-63) ·
+// 2^(e+1): the rules' value rounds to Quotient, a finite double. A zero
+// difference gives the signed zero of Difference / Diagonal under both.
+// Anything else (a zero diagonal above all) goes to the extended type,
+// which raises the errors.
+inline double NewComponent(double B, double Sum, double Diagonal, double Reciprocal,
+                           bool ProofsFail)
+{
+  const double Difference = B - Sum;
+  if (!ProofsFail) {
+    if (Difference == 0 && Diagonal != 0)
+      return Difference / Diagonal;
+    const double SumPart = Difference - B;
+    const double BPart = Difference - SumPart;
+    const double DifferenceLow = (B - BPart) + (-Sum - SumPart);
+    const double First = Difference * Reciprocal;
+    const double FirstRemainder = __builtin_fma(-First, Diagonal, Difference) + DifferenceLow;
+    const double Quotient = __builtin_fma(FirstRemainder, Reciprocal, First);
+    const double Remainder = __builtin_fma(-Quotient, Diagonal, Difference) + DifferenceLow;
+    const double Size = AbsDouble(Quotient);
+    const double Binade = BinadeOf(Size);
+    const double Bound =
+        AbsDouble(Diagonal) * Binade * (Size == Binade ? PowerQuotientScale : QuotientScale);
+    const bool InRange =
+        SmallestQuotient <= Size && Size <= LargestQuotient &&
+        SmallestQuotient <= AbsDouble(Difference) && AbsDouble(Difference) <= LargestQuotient &&
+        SmallestQuotient <= AbsDouble(Diagonal) && AbsDouble(Diagonal) <= LargestQuotient;
+    if (InRange && AbsDouble(Remainder) < Bound) [[likely]]
+      return Quotient;
+  }
+  return ExactComponent(B, Sum, Diagonal);
+}
+
+// Step 5: |Previous - Next| < Tolerance with the difference unrounded.
+// Change is the rounded |Previous - Next|. When Change < Tolerance, the
+// exact change is at most the midpoint below Tolerance, and so is its
+// 64-bit rounding (the midpoint has 54 bits): below. When Change >
+// Tolerance, it is at least the midpoint above, and so is its rounding:
+// not below. Only Change = Tolerance needs the extended type.
+inline bool ChangeBelow(double Previous, double Next, double Tolerance, bool ProofsFail)
+{
+  const double Change = AbsDouble(Previous - Next);
+  if (Change != Tolerance && !ProofsFail) [[likely]]
+    return Change < Tolerance;
+  return ExactChangeBelow(Previous, Next, Tolerance);
+}
+
+// One sweep of rows 1..Order.
+template <class Ops>
+void FmaSweep(TFmaState& State, TLinearSystem& System)
+{
+  const int N = System.Order;
+  ++State.Sweeps;
+  State.LastFastRow = 0;
+  for (int I = 1; I <= N; ++I) {
+    State.Lower[I] = +0.0;
+    State.Repairs[I] = 0;
+    State.Exact[I] = State.ExactUntil[I] > State.Sweeps;
+    if (!State.Exact[I])
+      State.LastFastRow = I;
+  }
+  State.PendingFrom = N + 1;
+  for (int K = 1; K <= N; ++K) {
+    // Steps 1-2: the row sum.
+    double Sum;
+    if (State.Exact[K]) {
+      ProvePendingColumn<Ops>(State, N);
+      Sum = ExactRowSum(System.A[K], System.X, K, N, !(State.LargestX <= State.LargestSafeX));
+    } else {
+      Sum = RowSum<Ops>(State, K, N);
+    }
+    System.RowSum[K] = Sum;
+    // Step 3: remember the old component.
+    const double Previous = System.X[K];
+    System.PreviousX = Previous;
+    // Step 4: the new component.
+    const double Next =
+        NewComponent(System.B[K], Sum, State.A[K][K], State.Reciprocal[K], State.ProofsFail);
+    System.X[K] = Next;
+    State.X[K] = Next;
+    State.LargestX = AbsDouble(Next) > State.LargestX ? AbsDouble(Next) : State.LargestX;
+    // Step 5.
+    if (ChangeBelow(Previous, Next, System.Tolerance, State.ProofsFail))
+      ++System.ConvergedCount;
+    // The rows below take their term of column K now.
+    AddColumn<Ops>(State, K, N);
+  }
+}
+
+}  // namespace

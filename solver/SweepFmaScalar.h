@@ -1,0 +1,36 @@
+// The operations of the fused-multiply-add sweep on one double at a time,
+// for the portable kernel (and the tests of the proofs).
+#pragma once
+
+#include "SweepFmaKernel.h"
+
+namespace {
+
+struct TScalarOps {
+  using TVector = double;
+  using TMask = bool;
+  static constexpr int Width = 1;
+
+  static double Load(const double* From) { return *From; }
+  static void Store(double* To, double Value) { *To = Value; }
+  static double Broadcast(double Value) { return Value; }
+  static double Add(double Left, double Right) { return Left + Right; }
+  static double Sub(double Left, double Right) { return Left - Right; }
+  static double Mul(double Left, double Right) { return Left * Right; }
+  static double Fma(double A, double B, double C) { return __builtin_fma(A, B, C); }
+  static double Fms(double A, double B, double C) { return __builtin_fma(A, B, -C); }
+  static double Abs(double Value) { return AbsDouble(Value); }
+  static double Binade(double Size) { return BinadeOf(Size); }
+  static double Select(bool Condition, double IfTrue, double IfFalse)
+  {
+    return Condition ? IfTrue : IfFalse;
+  }
+  static bool Less(double Left, double Right) { return Left < Right; }
+  static bool LessEqual(double Left, double Right) { return Left <= Right; }
+  static bool Equal(double Left, double Right) { return Left == Right; }
+  static bool And(bool Left, bool Right) { return Left && Right; }
+  static bool Or(bool Left, bool Right) { return Left || Right; }
+  static unsigned Bits(bool Mask) { return Mask ? 1u : 0u; }
+};
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The reference sweeps: every term, difference and quotient evaluated with
+// the extended type and rounded to double where it is stored.
+#include "Arithmetic.h"
+#include "Errors.h"
+#include "SweepDriver.h"
+#include "Sweeps.h"
+
+namespace {
+
+// While Order × max|A| × max|X| stays below this, no partial row sum can
+// come near the double range (the roundings of at most 100 terms add far
+// less than a factor 2), so those sums need no overflow test.
+const Extended SafeRowSumBound = Extended(0x1p1000);
+
+// What a sweep needs to know to skip the row sums' overflow tests.
+struct TRowSumLimit {
+  // max|X| may not exceed this for the tests to be skipped.
+  Extended LargestSafeX;
+  // An upper bound of max|X| over the current iterate.
+  Extended LargestX;
+};
+
+// One term of a row sum: the product stays extended, the sum is rounded to
+// double when it is stored.
+template <bool Checked>
+double AddTerm(double Sum, double A, double X)
+{
+  const Extended Value = Extended(Sum) + Extended(A) * Extended(X);
+  return Checked ? StoreDouble(Value) : RoundToDouble(Value);
+}
+
+// Step 2 of a row: the sum over j != i of A[i][j]·X[j]. The two loops skip
+// exactly the diagonal and nothing else (a zero coefficient still counts).
+template <bool Checked>
+double RowSum(const double* Row, const double* X, int I, int Order)
+{
+  double Sum = +0.0;
+  for (int J = 1; J < I; ++J)
+    Sum = AddTerm<Checked>(Sum, Row[J], X[J]);
+  for (int J = I + 1; J <= Order; ++J)
+    Sum = AddTerm<Checked>(Sum, Row[J], X[J]);
+  return Sum;
+}
+
+// Step 4 of a row: the difference stays extended, the quotient is stored.
+double NewComponent(double B, double Sum, double Diagonal)
+{
+  const Extended Difference = Extended(B) - Extended(Sum);
+  if (Diagonal == 0) [[unlikely]] {
+    if (Difference != Extended(0.0))
+      throw EZeroDivide();
+    throw EInvalidOp();
+  }
+  return StoreDouble(Difference / Extended(Diagonal));
+}
+
+// Step 5 of a row: the change is compared unrounded.
+bool ChangeBelow(double Previous, double Next, double Tolerance)
+{
+  const Extended Change = Extended(Previous) - Extended(Next);
+  return Abs(Change) < Extended(Tolerance);
+}
+
+Extended LargestMagnitude(const double* Values, int From, int To)
+{
+  Extended Largest = Extended(0.0);
+  for (int K = From; K <= To; ++K)
+    if (Abs(Extended(Values[K])) > Largest)
+      Largest = Abs(Extended(Values[K]));
+  return Largest;
+}
+
+TRowSumLimit RowSumLimit(const TLinearSystem& System)
+{
+  Extended LargestA = Extended(0.0);
+  for (int I = 1; I <= System.Order; ++I) {
+    const Extended Row = LargestMagnitude(System.A[I], 1, System.Order);
+    if (Row > LargestA)
+      LargestA = Row;
+  }
+  TRowSumLimit Limit;
+  // Halved, so that the rounding of this quotient cannot matter.
+  Limit.LargestSafeX =
+      LargestA == Extended(0.0)
+          ? SafeRowSumBound
+          : SafeRowSumBound / Extended(2.0) / (LargestA * Extended(double(System.Order)));
+  Limit.LargestX = LargestMagnitude(System.X, 1, System.Order);
+  return Limit;
+}
+
+void SweepRows(TLinearSystem& System, TRowSumLimit& Limit)
+{
+  const int Order = System.Order;
+  for (int I = 1; I <= Order; ++I) {
+    const double* Row = System.A[I];
+    // Steps 1-2: the row sum, tested for overflow only where it could occur.
+    const double Sum = Limit.LargestX <= Limit.LargestSafeX ? RowSum<false>(Row, System.X, I, Order)
+                                                            : RowSum<true>(Row, System.X, I, Order);
+    System.RowSum[I] = Sum;
+    // Step 3: remember the old component.
+    const double Previous = System.X[I];
+    System.PreviousX = Previous;
+    // Step 4: the new component.
+    const double Next = NewComponent(System.B[I], Sum, Row[I]);
+    System.X[I] = Next;
+    if (Abs(Extended(Next)) > Limit.LargestX)
+      Limit.LargestX = Abs(Extended(Next));
+    // Step 5.
+    if (ChangeBelow(Previous, Next, System.Tolerance))
+      ++System.ConvergedCount;
+  }
+}
+
+}  // namespace
+
+void Sweep(TLinearSystem& System)
+{
+  TRowSumLimit Limit = RowSumLimit(System);
+  SweepRows(System, Limit);
+}
+
+void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor)
+{
+  TRowSumLimit Limit;
+  if (System.Order >= 0)
+    Limit = RowSumLimit(System);
+  RunSweeps(System, Monitor, [&] { SweepRows(System, Limit); });
+}
+
+double ExactRowSum(const double* Row, const double* X, int I, int Order, bool MayOverflow)
+{
+  return MayOverflow ? RowSum<true>(Row, X, I, Order) : RowSum<false>(Row, X, I, Order);
+}
+
+double ExactRowTail(const double* Row, const double* X, int From, int To, double Sum)
+{
+  for (int J = From; J <= To; ++J)
+    Sum = AddTerm<true>(Sum, Row[J], X[J]);
+  return Sum;
+}
+
+bool ExactTerm(double Sum, double A, double X, double& Result)
+{
+  const Extended Value = Extended(Sum) + Extended(A) * Extended(X);
+  if (!(Abs(Value) < DoubleOverflowBound))
+    return false;
+  Result = RoundToDouble(Value);
+  return true;
+}
+
+double ExactComponent(double B, double Sum, double Diagonal)
+{
+  return NewComponent(B, Sum, Diagonal);
+}
+
+bool ExactChangeBelow(double Previous, double Next, double Tolerance)
+{
+  return ChangeBelow(Previous, Next, Tolerance);
+}

@@ -1,0 +1,408 @@
+// The fused-multiply-add sweeps against the reference: whole records and
+// errors on generated systems, the proofs term by term next to midpoints,
+// and the edges one case at a time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "LoadSystem.h"
+#include "SweepFmaScalar.h"
+#include "SweepSystems.h"
+
+namespace {
+
+std::vector<TSweepKernel> FastKernels()
+{
+  std::vector<TSweepKernel> Kernels;
+  for (TSweepKernel Kernel : {TSweepKernel::Portable, TSweepKernel::Avx2, TSweepKernel::Avx512})
+    if (SweepKernelAvailable(Kernel))
+      Kernels.push_back(Kernel);
+  return Kernels;
+}
+
+const char* KernelName(TSweepKernel Kernel)
+{
+  switch (Kernel) {
+  case TSweepKernel::Portable:
+    return "portable";
+  case TSweepKernel::Avx2:
+    return "AVX2";
+  case TSweepKernel::Avx512:
+    return "AVX-512";
+  default:
+    return "reference";
+  }
+}
+
+// Runs Start with every fast kernel, proofs working and forced to fail,
+// and expects the reference's record and error.
+void ExpectSameAsReference(const TLinearSystem& Start, const std::string& What)
+{
+  const TSweepOutcome Reference = RunKernel(Start, TSweepKernel::Reference, false);
+  for (TSweepKernel Kernel : FastKernels())
+    for (bool ProofsFail : {false, true}) {
+      const std::string Diff = Difference(RunKernel(Start, Kernel, ProofsFail), Reference);
+      ASSERT_EQ(Diff, "") << What << ", " << KernelName(Kernel)
+                          << (ProofsFail ? ", proofs failing" : "");
+    }
+}
+
+// --- Generated systems
+
+TEST(SweepKernels, ChooseAFastKernelInTheDefaultEnvironment)
+{
+#if defined(__x86_64__)
+  if (SweepKernelAvailable(TSweepKernel::Avx2)) {
+    EXPECT_NE(ChooseSweepKernel(), TSweepKernel::Reference);
+  }
+#endif
+  EXPECT_TRUE(SweepKernelAvailable(ChooseSweepKernel()));
+}
+
+TEST(SweepKernels, GeneratedSystemsMatchTheReference)
+{
+  TSystemGenerator Generator(20261215);
+  static TLinearSystem Start;
+  for (int Kind = 0; Kind < int(TSystemKind::Count); ++Kind) {
+    for (int Case = 0; Case < 60; ++Case) {
+      const bool Large = Case % 20 == 0;
+      const int Order = Large ? 40 + Generator.Below(61) : 1 + Generator.Below(12);
+      const int Limit = Large           ? 1 + Generator.Below(40)
+                        : Case % 5 == 0 ? 1 + Generator.Below(3000)
+                                        : 1 + Generator.Below(60);
+      Generator.Fill(Start, TSystemKind(Kind), Order, Limit);
+      if (Case % 3 == 0)
+        Generator.ToleranceOnChange(Start);
+      ExpectSameAsReference(Start, std::string(KindName(TSystemKind(Kind))) + " case " +
+                                       std::to_string(Case));
+    }
+  }
+}
+
+// A monitor that stops at its third look.
+class TThirdLook : public TSweepMonitor {
+public:
+  bool ContinueSweeps(std::int32_t, std::int32_t) override { return ++Looks < 3; }
+  int Looks = 0;
+};
+
+TEST(SweepKernels, StopAfterTheSameSweepAsTheReference)
+{
+  TSystemGenerator Generator(7);
+  static TLinearSystem Start;
+  Generator.Fill(Start, TSystemKind::RandomExponents, 100, 1000);
+  Start.Tolerance = 0;
+  for (int I = 1; I <= 100; ++I)
+    Start.A[I][I] = 1e10;
+  TThirdLook ReferenceMonitor;
+  const TSweepOutcome Reference =
+      RunKernel(Start, TSweepKernel::Reference, false, &ReferenceMonitor);
+  ASSERT_EQ(Reference.Error, typeid(EIterationStopped).name());
+  for (TSweepKernel Kernel : FastKernels()) {
+    TThirdLook Monitor;
+    EXPECT_EQ(Difference(RunKernel(Start, Kernel, false, &Monitor), Reference), "")
+        << KernelName(Kernel);
+  }
+}
+
+// --- The proofs, term by term
+
+// The rules' value of Sum + A·X, or NaN where it overflows.
+double RuleTerm(double Sum, double A, double X)
+{
+  double Result;
+  return ExactTerm(Sum, A, X, Result) ? Result : std::nan("");
+}
+
+TEST(SweepProofs, ASettledTermIsTheRulesValue)
+{
+  // Products of an odd number of half ulps of Sum, off by a few units in
+  // their own last place: Sum + A·X falls next to a midpoint between two
+  // doubles, where one rounding and two differ. A power-of-two A keeps the
+  // product exact; any other A adds the product's own rounding.
+  TSystemGenerator Generator(3);
+  int Settled = 0, Differing = 0, Cases = 0;
+  for (int Case = 0; Case < 400000; ++Case) {
+    const int Exponent = Generator.Below(200) - 100;
+    const double Sum = Generator.Signed(Generator.Chance(10) ? std::ldexp(1.0, Exponent)
+                                                             : Generator.Scaled(Exponent));
+    const double Odd = 2 * Generator.Below(Generator.Chance(50) ? 4 : 256) + 1;
+    const double Near = Odd * (1 + (Generator.Below(33) - 16) * 0x1p-52);
+    const double Product = Generator.Signed(std::ldexp(Near, Exponent - 53 - Generator.Below(2)));
+    const int Shift = Generator.Below(21) - 10;
+    const double A =
+        Generator.Signed(Generator.Chance(50) ? std::ldexp(1.0, Shift) : Generator.Scaled(Shift));
+    const double X = Product / A;
+    const double Fused = std::fma(A, X, Sum);
+    const double Rule = RuleTerm(Sum, A, X);
+    const bool Proved = TermsProvedInFull<TScalarOps>(Sum, A, X, Fused);
+    const bool Quickly = TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused);
+    ++Cases;
+    Differing += Fused != Rule;
+    Settled += Proved;
+    if (Proved || Quickly) {
+      ASSERT_EQ(Fused, Rule) << std::hexfloat << Sum << " + " << A << " * " << X
+                             << (Proved ? "" : " (the short proof)");
+    }
+  }
+  // The generator reaches the terms where the rounding rules disagree, and
+  // the proof still settles most of the others.
+  EXPECT_GT(Differing, Cases / 100);
+  EXPECT_GT(Settled, Cases / 4);
+}
+
+TEST(SweepProofs, OrdinaryTermsAreSettled)
+{
+  TSystemGenerator Generator(4);
+  int Settled = 0;
+  const int Cases = 200000;
+  for (int Case = 0; Case < Cases; ++Case) {
+    const double Sum = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
+    const double A = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
+    const double X = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
+    const double Fused = std::fma(A, X, Sum);
+    const bool Quickly = TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused);
+    if (TermsProvedInFull<TScalarOps>(Sum, A, X, Fused) || Quickly) {
+      ++Settled;
+      ASSERT_EQ(Fused, RuleTerm(Sum, A, X));
+    }
+  }
+  EXPECT_GT(Settled, Cases - Cases / 100);
+}
+
+TEST(SweepProofs, PartlyCancellingTerms)
+{
+  // Products that take away between a quarter and seven eighths of Sum:
+  // Sum - Stored then needs bits below Sum's last place.
+  TSystemGenerator Generator(8);
+  for (int Case = 0; Case < 300000; ++Case) {
+    const double Sum = Generator.Signed(Generator.Scaled(Generator.Below(40) - 20));
+    const double A = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
+    const double X = -Sum * (0.25 + 0.625 * Generator.Unit()) / A;
+    const double Fused = std::fma(A, X, Sum);
+    if (TermsProvedInFull<TScalarOps>(Sum, A, X, Fused) ||
+        TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused)) {
+      ASSERT_EQ(Fused, RuleTerm(Sum, A, X)) << std::hexfloat << Sum << " + " << A << " * " << X;
+    }
+  }
+}
+
+TEST(SweepProofs, TermEdges)
+{
+  struct TCase {
+    const char* Name;
+    double Sum, A, X;
+    bool Settled;
+  };
+  const double Max = 0x1.fffffffffffffp1023;
+  for (const TCase& Case : std::vector<TCase>{
+           {"a zero product keeps the sum", 0.0, 0.0, -5.0, true},
+           {"a minus-zero product keeps the sum", 3.0, -0.0, 5.0, true},
+           {"an exact tie: 1 + 2^-53", 1.0, 0x1p-27, 0x1p-26, false},
+           {"a tie after the product's rounding", 1.0, 1 + 0x1p-27, 0x1p-53, false},
+           {"an exact small integer term", 7.0, 3.0, -2.0, true},
+           {"a subnormal sum", 0x1p-1074, 0x1p-1000, 0x1p-70, false},
+           {"next to the largest double", Max, 1.0, 0x1p970, false},
+           {"beyond the largest double", Max, 2.0, 0x1p970, false},
+           {"an exact cancellation", 3.0, -1.5, 2.0, false},
+       }) {
+    SCOPED_TRACE(Case.Name);
+    const double Fused = std::fma(Case.A, Case.X, Case.Sum);
+    const bool Proved = TermsProvedInFull<TScalarOps>(Case.Sum, Case.A, Case.X, Fused) ||
+                        TermsProvedQuickly<TScalarOps>(Case.Sum, Case.A, Case.X, Fused);
+    EXPECT_EQ(Proved, Case.Settled);
+    if (Proved) {
+      EXPECT_EQ(Fused, RuleTerm(Case.Sum, Case.A, Case.X));
+    }
+  }
+}
+
+// The rules' value of (B - Sum) / Diagonal, or NaN where it raises.
+double RuleComponent(double B, double Sum, double Diagonal)
+{
+  try {
+    return ExactComponent(B, Sum, Diagonal);
+  } catch (const Exception&) {
+    return std::nan("");
+  }
+}
+
+double FastComponent(double B, double Sum, double Diagonal)
+{
+  try {
+    return NewComponent(B, Sum, Diagonal, Diagonal != 0 ? 1 / Diagonal : 0.0, false);
+  } catch (const Exception&) {
+    return std::nan("");
+  }
+}
+
+TEST(SweepProofs, QuotientsNextToMidpoints)
+{
+  // Differences of Diagonal times a midpoint between two doubles, and
+  // right-hand sides far from the row sum, so that the difference itself
+  // needs more than 53 bits.
+  TSystemGenerator Generator(5);
+  for (int Case = 0; Case < 300000; ++Case) {
+    const double Diagonal = Generator.Signed(Generator.Scaled(Generator.Below(60) - 30));
+    const double Quotient = Generator.Signed(Generator.Scaled(Generator.Below(60) - 30));
+    const double Midpoint = Quotient + std::ldexp(std::fabs(Quotient), -53) *
+                                           (1 + std::ldexp(Generator.Below(16), -60));
+    const double Target = Midpoint * Diagonal;
+    double B, Sum;
+    if (Generator.Chance(50)) {
+      B = Target;
+      Sum = Generator.Chance(50) ? 0.0 : std::ldexp(std::fabs(Target), -60 - Generator.Below(10));
+    } else {
+      Sum = Generator.Signed(Generator.Scaled(Generator.Below(8) - 4)) * std::fabs(Target);
+      B = Target + Sum;
+    }
+    const double Fast = FastComponent(B, Sum, Diagonal);
+    const double Rule = RuleComponent(B, Sum, Diagonal);
+    ASSERT_TRUE(std::memcmp(&Fast, &Rule, sizeof Fast) == 0 ||
+                (std::isnan(Fast) && std::isnan(Rule)))
+        << std::hexfloat << "(" << B << " - " << Sum << ") / " << Diagonal;
+  }
+}
+
+TEST(SweepProofs, ComponentEdges)
+{
+  struct TCase {
+    const char* Name;
+    double B, Sum, Diagonal;
+  };
+  const double Max = 0x1.fffffffffffffp1023;
+  for (const TCase& Case : std::vector<TCase>{
+           {"a zero difference over a positive diagonal", 3.0, 3.0, 2.0},
+           {"a zero difference over a negative diagonal", 3.0, 3.0, -2.0},
+           {"minus zero less zero", -0.0, 0.0, 2.0},
+           {"minus zero over a negative diagonal", -0.0, 0.0, -2.0},
+           {"an exact quotient", 1.0, -5.0, 3.0},
+           {"a quotient beyond the largest double", Max, -Max, 1.0},
+           {"a quotient at the largest double", Max, 0.0, 1.0},
+           {"a subnormal quotient", 0x1p-1000, 0.0, 0x1p70},
+           {"a zero diagonal", 1.0, 0.0, 0.0},
+           {"zero over zero", 1.0, 1.0, -0.0},
+       }) {
+    SCOPED_TRACE(Case.Name);
+    const double Fast = FastComponent(Case.B, Case.Sum, Case.Diagonal);
+    const double Rule = RuleComponent(Case.B, Case.Sum, Case.Diagonal);
+    EXPECT_TRUE(std::memcmp(&Fast, &Rule, sizeof Fast) == 0 ||
+                (std::isnan(Fast) && std::isnan(Rule)))
+        << std::hexfloat << Fast << " instead of " << Rule;
+  }
+}
+
+TEST(SweepProofs, ChangesAgainstTheirOwnTolerance)
+{
+  // Tolerances equal to the rounded change and its neighbours, for changes
+  // that need up to 64 bits and more.
+  TSystemGenerator Generator(6);
+  for (int Case = 0; Case < 200000; ++Case) {
+    const double Previous = Generator.Signed(Generator.Scaled(Generator.Below(10)));
+    const double Next = Generator.Signed(Generator.Scaled(Generator.Below(80) - 70));
+    const double Change = std::fabs(Previous - Next);
+    for (double Tolerance : {Change, std::nextafter(Change, 0.0), std::nextafter(Change, 1e300)})
+      ASSERT_EQ(ChangeBelow(Previous, Next, Tolerance, false),
+                ExactChangeBelow(Previous, Next, Tolerance))
+          << std::hexfloat << Previous << " - " << Next << " against " << Tolerance;
+  }
+}
+
+// --- Edges, whole runs
+
+class SweepEdges : public ::testing::Test {
+protected:
+  void Load(const std::vector<std::vector<double>>& Matrix, const std::vector<double>& Right,
+            const std::vector<double>& Guess, std::int32_t MaxIterations, double Tolerance)
+  {
+    LoadSystem(S, Matrix, Right, Guess, MaxIterations, Tolerance);
+  }
+
+  // Every kernel leaves Expected in X[Component], and the reference's record.
+  void Expect(int Component, double Expected, const std::string& Error = "")
+  {
+    ExpectSameAsReference(S, "the edge case");
+    for (TSweepKernel Kernel : FastKernels()) {
+      const TSweepOutcome Outcome = RunKernel(S, Kernel, false);
+      EXPECT_EQ(Outcome.Error, Error) << KernelName(Kernel);
+      const double Got = Outcome.System.X[Component];
+      EXPECT_EQ(std::memcmp(&Got, &Expected, sizeof Got), 0)
+          << KernelName(Kernel) << ": " << std::hexfloat << Got << " instead of " << Expected;
+    }
+  }
+
+  TLinearSystem S;
+};
+
+TEST_F(SweepEdges, SignedZeroQuotients)
+{
+  // X[1] = (-0 - (+0)) / 2 = -0, and over -2, +0.
+  Load({{2}}, {-0.0}, {5}, 1, 0);
+  Expect(1, -0.0);
+  Load({{-2}}, {-0.0}, {5}, 1, 0);
+  Expect(1, 0.0);
+  // B[2] equal to the row sum 3·1: +0 over a negative diagonal is -0.
+  Load({{1, 0}, {3, -4}}, {1, 3}, {0, 9}, 1, 0);
+  Expect(2, -0.0);
+}
+
+TEST_F(SweepEdges, ExactTiesRoundAsTheRulesDo)
+{
+  // 1 + 2^-53 exactly: a tie, to even 1 (the fma agrees).
+  Load({{1, 1, 0x1p-27}, {0, 1, 0}, {0, 0, 1}}, {1, 1, 0x1p-26}, {0, 1, 0x1p-26}, 1, 0);
+  Expect(1, 0.0);
+  // 1 + (1 + 2^-27)·2^-53 rounds to the tie 1 + 2^-53 in 64 bits and then
+  // to 1; the fma alone would give 1 + 2^-52.
+  Load({{1, 1, 1 + 0x1p-27}, {0, 1, 0}, {0, 0, 1}}, {1, 1, 0x1p-53}, {0, 1, 0x1p-53}, 1, 0);
+  Expect(1, 0.0);
+  // Small integers: 3·0.5 + 1 + 0.5 ties in every sum and divides exactly.
+  Load({{2, 3, 1}, {1, 4, 1}, {1, 1, 4}}, {10, 12, 18}, {0, 0.5, 0.5}, 1, 0);
+  Expect(1, 4.0);
+}
+
+TEST_F(SweepEdges, SubnormalSums)
+{
+  // Row sums of a few 2^-1074 and a quotient below the normal range.
+  Load({{1, 3, 1}, {0x1p-1074, 1, 0}, {0, 0, 0x1p60}}, {0x1p-1070, 0, 0x1p-1000}, {0, 0x1p-1074, 0},
+       3, 0);
+  Expect(3, 0x1p-1060);
+  // 1.5 · 2^-1075 rounds up to 2^-1074; 2^-1075 is a tie, to even 0.
+  Load({{0x1p75}}, {0x1.8p-1000}, {0}, 1, 0);
+  Expect(1, 0x1p-1074);
+  Load({{0x1p75}}, {0x1p-1000}, {0}, 1, 0);
+  Expect(1, 0.0);
+}
+
+TEST_F(SweepEdges, LargestDouble)
+{
+  const double Max = 0x1.fffffffffffffp1023;
+  // Max + 2^970 (half its ulp) is a tie that rounds to even, 2^1024,
+  // beyond the range: EOverflow, and X[1] keeps its value.
+  Load({{1, 1, 1}, {0, 1, 0}, {0, 0, 1}}, {Max, Max, 0x1p970}, {7, Max, 0x1p970}, 1, 0);
+  Expect(1, 7.0, typeid(EOverflow).name());
+  // Max + 2^970 - 2^917 lies below the tie, where one rounding stays at
+  // Max; but its 64-bit rounding is the tie: EOverflow as well.
+  Load({{1, 1, 1}, {0, 1, 0}, {0, 0, 1}}, {Max, Max, 0x1p970 - 0x1p917},
+       {7, Max, 0x1p970 - 0x1p917}, 1, 0);
+  Expect(1, 7.0, typeid(EOverflow).name());
+  // Max + 2^970 - 2^961 has 64 bits and rounds to Max: X[1] = Max - Max.
+  Load({{1, 1, 1}, {0, 1, 0}, {0, 0, 1}}, {Max, Max, 0x1p970 - 0x1p961},
+       {7, Max, 0x1p970 - 0x1p961}, 1, 0);
+  Expect(1, 0.0);
+}
+
+TEST_F(SweepEdges, ToleranceEqualToTheChange)
+{
+  // The change 0.5 is not below a tolerance of 0.5 (the second sweep's 0
+  // is); a change of 1 - 2^-62 is below 1 only unrounded.
+  Load({{2}}, {1}, {1}, 5, 0.5);
+  Expect(1, 0.5);
+  Load({{1}}, {0x1p-62}, {1}, 10, 1.0);
+  ExpectSameAsReference(S, "a change of 1 - 2^-62");
+  IterateWith(ChooseSweepKernel(), S);
+  EXPECT_EQ(S.SweepCount, 1);
+}
+
+}  // namespace
