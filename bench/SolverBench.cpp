@@ -86,38 +86,12 @@ void BM_IterateAvx2(benchmark::State& State)
 }
 BENCHMARK(BM_IterateAvx2)->Arg(10)->Arg(100);
 
-// The same sweeps in plain double arithmetic (not the rules' results): the
-// yardstick of what the hardware does without any exactness.
-void PlainDoubleSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B,
-                       double* X, double Tolerance)
+// Rounding to double for each intermediate type.
+double ToDouble(double Value)
 {
-  for (int K = 1; K <= Sweeps; ++K) {
-    int Converged = 0;
-    for (int I = 1; I <= N; ++I) {
-      double Sum = 0;
-      for (int J = 1; J <= N; ++J)
-        if (J != I)
-          Sum = Sum + A[I][J] * X[J];
-      const double Previous = X[I];
-      X[I] = (B[I] - Sum) / A[I][I];
-      const double Change = Previous - X[I];
-      if ((Change < 0 ? -Change : Change) < Tolerance)
-        ++Converged;
-    }
-    if (Converged == N)
-      break;
-  }
+  return Value;
 }
 
-void BM_PlainDouble(benchmark::State& State)
-{
-  MeasureSweeps(State, [](TLinearSystem& S) {
-    PlainDoubleSweeps(S.Order, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
-  });
-}
-BENCHMARK(BM_PlainDouble)->Arg(10)->Arg(100);
-
-// Rounding to double for either intermediate type.
 double ToDouble(long double Value)
 {
   return double(Value);
@@ -128,13 +102,15 @@ double ToDouble(SoftExtended Value)
   return Value.ToDouble();
 }
 
-// The reference's arithmetic as the plainest loop over local arrays:
-// extended products and sums, each sum and each new component rounded to
-// double; T is the hardware's long double or the software extended type,
+// The sweeps as the plainest loop over local arrays, with intermediates of
+// type T and each sum and each new component rounded to double: T double
+// is plain double arithmetic (not the rules' results: the yardstick of
+// what the hardware does without any exactness); the hardware's long
+// double or the software extended type give the reference's arithmetic,
 // so that the two types' costs are compared in one run.
 template <class T>
-void ExtendedSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B, double* X,
-                    double Tolerance)
+void LoopSweeps(int N, int Sweeps, const double (*A)[MaxOrder + 1], const double* B, double* X,
+                double Tolerance)
 {
   for (int K = 1; K <= Sweeps; ++K) {
     int Converged = 0;
@@ -158,7 +134,7 @@ template <class T>
 void BM_ExtendedLoop(benchmark::State& State)
 {
   MeasureSweeps(State, [](TLinearSystem& S) {
-    ExtendedSweeps<T>(S.Order, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
+    LoopSweeps<T>(S.Order, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
   });
 }
 // x87 extended on x86-64 (elsewhere long double is another format).
@@ -166,6 +142,14 @@ void BM_ExtendedLoop(benchmark::State& State)
 BENCHMARK(BM_ExtendedLoop<long double>)->Name("BM_ExtendedLoopX87")->Arg(10)->Arg(100);
 #endif
 BENCHMARK(BM_ExtendedLoop<SoftExtended>)->Name("BM_ExtendedLoopSoft")->Arg(10)->Arg(100);
+
+void BM_PlainDouble(benchmark::State& State)
+{
+  MeasureSweeps(State, [](TLinearSystem& S) {
+    LoopSweeps<double>(S.Order, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
+  });
+}
+BENCHMARK(BM_PlainDouble)->Arg(10)->Arg(100);
 
 // The answers of an order-100 run, as bench/order100-input.sh prints them:
 // diagonally dominant, tolerance 0, "," as the separator.
