@@ -127,38 +127,37 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
 // Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
 // Sum + A·X, by a shorter way that settles the terms of a growing sum.
 //
-// Gap = Sum - Stored is exact when |Gap| / 2 is below the binades of both
-// Sum and Stored (so |Gap| < 2^53 u, u the finer of their ulps), or when
-// Sum = 0: both are multiples of u, and an exact difference of 2^53 u or
-// more would round to at least that power of two. Then Residue = fma(A, X, Gap) is V - Stored
-// rounded once (V = Sum + A·X; error at most 2^-106 |Stored| + 2^-1075).
-// As |A·X| <= |Gap| + 2^-53 |Stored| and |Stored| <= |Sum| + |Gap|,
-// Magnitude = |Sum| + |Gap| stands for the |Sum| + |Product| of
-// TermsProvedInFull to within 2^-52 of itself. Residue, Slack and HalfGap
-// then bound the rules' result as there (with Candidate = Stored), the
-// margins there covering these roundings too.
+// Gap = Sum - Stored is exact when |Gap| < m = min(|Sum|, |Stored|): the
+// exact difference is then below m too (m is a double, and a difference of
+// m or more rounds to m or more), so Sum and Stored are non-zero, of one
+// sign and within a factor 2 of each other, and their difference is a
+// double (Sterbenz). It is also exact when Sum = 0. Then Residue =
+// fma(A, X, Gap) is V - Stored rounded once (V = Sum + A·X; error at most
+// 2^-106 |Stored| + 2^-1075). As |A·X| <= |Gap| + 2^-53 |Stored| and
+// |Stored| <= |Sum| + |Gap|, Magnitude = |Sum| + |Gap| stands for the
+// |Sum| + |Product| of TermsProvedInFull to within 2^-52 of itself.
+// Residue, Slack and HalfGap then bound the rules' result as there (with
+// Candidate = Stored), the margins there covering these roundings too.
+// HalfGap comes from the binade of the double below Size (its bits less
+// one): that is Size's binade, or half of it where Size is a power of two,
+// whose gap below is half as wide: the two scales of TermsProvedInFull in
+// one product.
 template <class Ops>
 typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
                                        typename Ops::TVector X, typename Ops::TVector Stored)
 {
   using TVector = typename Ops::TVector;
-  const TVector Zero = Ops::Broadcast(0.0);
   const TVector Gap = Ops::Sub(Sum, Stored);
   const TVector Residue = Ops::Fma(A, X, Gap);
   const TVector Size = Ops::Abs(Stored);
   const TVector SumSize = Ops::Abs(Sum);
   const TVector GapSize = Ops::Abs(Gap);
-  const TVector Binade = Ops::Binade(Size);
-  const TVector HalfGapSize = Ops::Mul(GapSize, Ops::Broadcast(0.5));
   const auto GapExact =
-      Ops::And(Ops::Less(HalfGapSize, Binade),
-               Ops::Or(Ops::Less(HalfGapSize, Ops::Binade(SumSize)), Ops::Equal(Sum, Zero)));
+      Ops::Or(Ops::Less(GapSize, Ops::Min(SumSize, Size)), Ops::Equal(Sum, Ops::Broadcast(0.0)));
   const TVector Magnitude = Ops::Add(SumSize, GapSize);
   const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
   const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
-  const TVector HalfGap =
-      Ops::Mul(Binade, Ops::Select(Ops::Equal(Size, Binade), Ops::Broadcast(PowerHalfGapScale),
-                                   Ops::Broadcast(HalfGapScale)));
+  const TVector HalfGap = Ops::Mul(Ops::BinadeBelow(Size), Ops::Broadcast(HalfGapScale));
   const auto InRange = Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestProved), Size),
                                 Ops::Less(Size, Ops::Broadcast(LargestProved)));
   return Ops::And(Ops::And(InRange, GapExact), Ops::Less(Distance, HalfGap));
