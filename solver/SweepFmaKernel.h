@@ -355,11 +355,14 @@ inline double NewComponent(double B, double Sum, double Diagonal, double Recipro
 // exact change is at most the midpoint below Tolerance, and so is its
 // 64-bit rounding (the midpoint has 54 bits): below. When Change >
 // Tolerance, it is at least the midpoint above, and so is its rounding:
-// not below. Only Change = Tolerance needs the extended type.
+// not below. A zero Change is exact: a non-zero difference of doubles is
+// at least the smallest subnormal and, with gradual underflow, never
+// rounds to zero; so a converged component with tolerance 0 is settled
+// too. Only a non-zero Change = Tolerance needs the extended type.
 inline bool ChangeBelow(double Previous, double Next, double Tolerance, bool ProofsFail)
 {
   const double Change = AbsDouble(Previous - Next);
-  if (Change != Tolerance && !ProofsFail) [[likely]]
+  if ((Change != Tolerance || Change == 0) && !ProofsFail) [[likely]]
     return Change < Tolerance;
   return ExactChangeBelow(Previous, Next, Tolerance);
 }
