@@ -165,15 +165,25 @@ typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::
 
 // The lanes of Count terms whose proofs fail: the short way first, the
 // full one only for a vector where the short one leaves a term unsettled.
+// (Inlined where it is used: a call costs about as much as the short proof.)
 template <class Ops>
-unsigned TermsFailed(typename Ops::TVector Sum, typename Ops::TVector A, typename Ops::TVector X,
-                     typename Ops::TVector Stored, int Count)
+[[gnu::noinline]] unsigned TermsFailedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
+                                             typename Ops::TVector X, typename Ops::TVector Stored,
+                                             unsigned Lanes)
+{
+  return ~Ops::Bits(TermsProvedInFull<Ops>(Sum, A, X, Stored)) & Lanes;
+}
+
+template <class Ops>
+[[gnu::always_inline]] inline unsigned TermsFailed(typename Ops::TVector Sum,
+                                                   typename Ops::TVector A, typename Ops::TVector X,
+                                                   typename Ops::TVector Stored, int Count)
 {
   const unsigned Lanes = LaneMask<Ops>(Count);
   const unsigned Failed = ~Ops::Bits(TermsProvedQuickly<Ops>(Sum, A, X, Stored)) & Lanes;
   if (Failed == 0) [[likely]]
     return 0;
-  return ~Ops::Bits(TermsProvedInFull<Ops>(Sum, A, X, Stored)) & Lanes;
+  return TermsFailedInFull<Ops>(Sum, A, X, Stored, Lanes);
 }
 
 // Chain[j] = fma(Row[j], X[j], Chain[j - 1]) for j = From..To: the one
@@ -192,7 +202,7 @@ inline void MakeChain(double* Chain, const double* Row, const double* X, int Fro
 // an overflow is held back: the row is made by the reference in its turn,
 // which raises it then, after the rows before it.
 template <class Ops>
-void ProveColumn(TFmaState& State, int K, int I, int N)
+[[gnu::always_inline]] inline void ProveColumn(TFmaState& State, int K, int I, int N)
 {
   const unsigned Failed =
       State.ProofsFail
@@ -241,14 +251,19 @@ double RowSum(TFmaState& State, int K, int N)
   const double* X = State.X;
   double Sum = State.Lower[K];
   Chain[K] = Sum;
-  for (int J = K + 1; J <= N; ++J) {
-    Sum = __builtin_fma(Row[J], X[J], Sum);
-    Chain[J] = Sum;
-    if (((J - K) & 3) == 0 && State.PendingFrom <= State.LastFastRow) {
+  // Four terms, then one vector of pending proofs.
+  int Term = K + 1;
+  for (; Term + 3 <= N; Term += 4) {
+    for (int J = Term; J < Term + 4; ++J) {
+      Sum = __builtin_fma(Row[J], X[J], Sum);
+      Chain[J] = Sum;
+    }
+    if (State.PendingFrom <= State.LastFastRow) {
       ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
       State.PendingFrom += Ops::Width;
     }
   }
+  MakeChain(Chain, Row, X, Term, N);
   ProvePendingColumn<Ops>(State, N);
   int Repairs = State.Repairs[K];
   int J = K + 1;
