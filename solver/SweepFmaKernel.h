@@ -227,12 +227,20 @@ inline void StayExact(TFmaState& State, int K)
     State.ExactSweeps[K] *= 2;
 }
 
-// The proofs of the last column that are still to be made.
+// The proofs of the last column that are still to be made (the test
+// inline: rows made by the reference mostly find none).
 template <class Ops>
-void ProvePendingColumn(TFmaState& State, int N)
+[[gnu::noinline]] void ProveRestOfColumn(TFmaState& State, int N)
 {
   for (; State.PendingFrom <= State.LastFastRow; State.PendingFrom += Ops::Width)
     ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
+}
+
+template <class Ops>
+[[gnu::always_inline]] inline void ProvePendingColumn(TFmaState& State, int N)
+{
+  if (State.PendingFrom <= State.LastFastRow)
+    ProveRestOfColumn<Ops>(State, N);
 }
 
 // Steps 1-2 of row K: its sum, from the sum of the terms left of the
@@ -377,7 +385,7 @@ inline double NewComponent(double B, double Sum, double Diagonal, double Recipro
 inline bool ChangeBelow(double Previous, double Next, double Tolerance, bool ProofsFail)
 {
   const double Change = AbsDouble(Previous - Next);
-  if ((Change != Tolerance || Change == 0) && !ProofsFail) [[likely]]
+  if (!ProofsFail && (Change != Tolerance || Change == 0)) [[likely]]
     return Change < Tolerance;
   return ExactChangeBelow(Previous, Next, Tolerance);
 }
