@@ -24,6 +24,12 @@ struct TAvx2Ops {
   {
     return _mm256_and_pd(Size, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7ff0000000000000)));
   }
+  static TVector Min(TVector Left, TVector Right) { return _mm256_min_pd(Left, Right); }
+  static TVector BinadeBelow(TVector Size)
+  {
+    const __m256i Below = _mm256_sub_epi64(_mm256_castpd_si256(Size), _mm256_set1_epi64x(1));
+    return _mm256_castsi256_pd(_mm256_and_si256(Below, _mm256_set1_epi64x(0x7ff0000000000000)));
+  }
   static TVector Select(TMask Condition, TVector IfTrue, TVector IfFalse)
   {
     return _mm256_blendv_pd(IfFalse, IfTrue, Condition);

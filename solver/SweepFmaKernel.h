@@ -127,38 +127,37 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
 // Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
 // Sum + A·X, by a shorter way that settles the terms of a growing sum.
 //
-// Gap = Sum - Stored is exact when |Gap| / 2 is below the binades of both
-// Sum and Stored (so |Gap| < 2^53 u, u the finer of their ulps), or when
-// Sum = 0: both are multiples of u, and an exact difference of 2^53 u or
-// more would round to at least that power of two. Then Residue = fma(A, X, Gap) is V - Stored
-// rounded once (V = Sum + A·X; error at most 2^-106 |Stored| + 2^-1075).
-// As |A·X| <= |Gap| + 2^-53 |Stored| and |Stored| <= |Sum| + |Gap|,
-// Magnitude = |Sum| + |Gap| stands for the |Sum| + |Product| of
-// TermsProvedInFull to within 2^-52 of itself. Residue, Slack and HalfGap
-// then bound the rules' result as there (with Candidate = Stored), the
-// margins there covering these roundings too.
+// Gap = Sum - Stored is exact when |Gap| < m = min(|Sum|, |Stored|): the
+// exact difference is then below m too (m is a double, and a difference of
+// m or more rounds to m or more), so Sum and Stored are non-zero, of one
+// sign and within a factor 2 of each other, and their difference is a
+// double (Sterbenz). It is also exact when Sum = 0. Then Residue =
+// fma(A, X, Gap) is V - Stored rounded once (V = Sum + A·X; error at most
+// 2^-106 |Stored| + 2^-1075). As |A·X| <= |Gap| + 2^-53 |Stored| and
+// |Stored| <= |Sum| + |Gap|, Magnitude = |Sum| + |Gap| stands for the
+// |Sum| + |Product| of TermsProvedInFull to within 2^-52 of itself.
+// Residue, Slack and HalfGap then bound the rules' result as there (with
+// Candidate = Stored), the margins there covering these roundings too.
+// HalfGap comes from the binade of the double below Size (its bits less
+// one): that is Size's binade, or half of it where Size is a power of two,
+// whose gap below is half as wide: the two scales of TermsProvedInFull in
+// one product.
 template <class Ops>
 typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
                                        typename Ops::TVector X, typename Ops::TVector Stored)
 {
   using TVector = typename Ops::TVector;
-  const TVector Zero = Ops::Broadcast(0.0);
   const TVector Gap = Ops::Sub(Sum, Stored);
   const TVector Residue = Ops::Fma(A, X, Gap);
   const TVector Size = Ops::Abs(Stored);
   const TVector SumSize = Ops::Abs(Sum);
   const TVector GapSize = Ops::Abs(Gap);
-  const TVector Binade = Ops::Binade(Size);
-  const TVector HalfGapSize = Ops::Mul(GapSize, Ops::Broadcast(0.5));
   const auto GapExact =
-      Ops::And(Ops::Less(HalfGapSize, Binade),
-               Ops::Or(Ops::Less(HalfGapSize, Ops::Binade(SumSize)), Ops::Equal(Sum, Zero)));
+      Ops::Or(Ops::Less(GapSize, Ops::Min(SumSize, Size)), Ops::Equal(Sum, Ops::Broadcast(0.0)));
   const TVector Magnitude = Ops::Add(SumSize, GapSize);
   const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
   const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
-  const TVector HalfGap =
-      Ops::Mul(Binade, Ops::Select(Ops::Equal(Size, Binade), Ops::Broadcast(PowerHalfGapScale),
-                                   Ops::Broadcast(HalfGapScale)));
+  const TVector HalfGap = Ops::Mul(Ops::BinadeBelow(Size), Ops::Broadcast(HalfGapScale));
   const auto InRange = Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestProved), Size),
                                 Ops::Less(Size, Ops::Broadcast(LargestProved)));
   return Ops::And(Ops::And(InRange, GapExact), Ops::Less(Distance, HalfGap));
@@ -166,15 +165,25 @@ typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::
 
 // The lanes of Count terms whose proofs fail: the short way first, the
 // full one only for a vector where the short one leaves a term unsettled.
+// (Inlined where it is used: a call costs about as much as the short proof.)
 template <class Ops>
-unsigned TermsFailed(typename Ops::TVector Sum, typename Ops::TVector A, typename Ops::TVector X,
-                     typename Ops::TVector Stored, int Count)
+[[gnu::noinline]] unsigned TermsFailedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
+                                             typename Ops::TVector X, typename Ops::TVector Stored,
+                                             unsigned Lanes)
+{
+  return ~Ops::Bits(TermsProvedInFull<Ops>(Sum, A, X, Stored)) & Lanes;
+}
+
+template <class Ops>
+[[gnu::always_inline]] inline unsigned TermsFailed(typename Ops::TVector Sum,
+                                                   typename Ops::TVector A, typename Ops::TVector X,
+                                                   typename Ops::TVector Stored, int Count)
 {
   const unsigned Lanes = LaneMask<Ops>(Count);
   const unsigned Failed = ~Ops::Bits(TermsProvedQuickly<Ops>(Sum, A, X, Stored)) & Lanes;
   if (Failed == 0) [[likely]]
     return 0;
-  return ~Ops::Bits(TermsProvedInFull<Ops>(Sum, A, X, Stored)) & Lanes;
+  return TermsFailedInFull<Ops>(Sum, A, X, Stored, Lanes);
 }
 
 // Chain[j] = fma(Row[j], X[j], Chain[j - 1]) for j = From..To: the one
@@ -193,7 +202,7 @@ inline void MakeChain(double* Chain, const double* Row, const double* X, int Fro
 // an overflow is held back: the row is made by the reference in its turn,
 // which raises it then, after the rows before it.
 template <class Ops>
-void ProveColumn(TFmaState& State, int K, int I, int N)
+[[gnu::always_inline]] inline void ProveColumn(TFmaState& State, int K, int I, int N)
 {
   const unsigned Failed =
       State.ProofsFail
@@ -218,12 +227,20 @@ inline void StayExact(TFmaState& State, int K)
     State.ExactSweeps[K] *= 2;
 }
 
-// The proofs of the last column that are still to be made.
+// The proofs of the last column that are still to be made (the test
+// inline: rows made by the reference mostly find none).
 template <class Ops>
-void ProvePendingColumn(TFmaState& State, int N)
+[[gnu::noinline]] void ProveRestOfColumn(TFmaState& State, int N)
 {
   for (; State.PendingFrom <= State.LastFastRow; State.PendingFrom += Ops::Width)
     ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
+}
+
+template <class Ops>
+[[gnu::always_inline]] inline void ProvePendingColumn(TFmaState& State, int N)
+{
+  if (State.PendingFrom <= State.LastFastRow)
+    ProveRestOfColumn<Ops>(State, N);
 }
 
 // Steps 1-2 of row K: its sum, from the sum of the terms left of the
@@ -242,14 +259,19 @@ double RowSum(TFmaState& State, int K, int N)
   const double* X = State.X;
   double Sum = State.Lower[K];
   Chain[K] = Sum;
-  for (int J = K + 1; J <= N; ++J) {
-    Sum = __builtin_fma(Row[J], X[J], Sum);
-    Chain[J] = Sum;
-    if (((J - K) & 3) == 0 && State.PendingFrom <= State.LastFastRow) {
+  // Four terms, then one vector of pending proofs.
+  int Term = K + 1;
+  for (; Term + 3 <= N; Term += 4) {
+    for (int J = Term; J < Term + 4; ++J) {
+      Sum = __builtin_fma(Row[J], X[J], Sum);
+      Chain[J] = Sum;
+    }
+    if (State.PendingFrom <= State.LastFastRow) {
       ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
       State.PendingFrom += Ops::Width;
     }
   }
+  MakeChain(Chain, Row, X, Term, N);
   ProvePendingColumn<Ops>(State, N);
   int Repairs = State.Repairs[K];
   int J = K + 1;
@@ -356,11 +378,14 @@ inline double NewComponent(double B, double Sum, double Diagonal, double Recipro
 // exact change is at most the midpoint below Tolerance, and so is its
 // 64-bit rounding (the midpoint has 54 bits): below. When Change >
 // Tolerance, it is at least the midpoint above, and so is its rounding:
-// not below. Only Change = Tolerance needs the extended type.
+// not below. A zero Change is exact: a non-zero difference of doubles is
+// at least the smallest subnormal and, with gradual underflow, never
+// rounds to zero; so a converged component with tolerance 0 is settled
+// too. Only a non-zero Change = Tolerance needs the extended type.
 inline bool ChangeBelow(double Previous, double Next, double Tolerance, bool ProofsFail)
 {
   const double Change = AbsDouble(Previous - Next);
-  if (Change != Tolerance && !ProofsFail) [[likely]]
+  if (!ProofsFail && (Change != Tolerance || Change == 0)) [[likely]]
     return Change < Tolerance;
   return ExactChangeBelow(Previous, Next, Tolerance);
 }

@@ -21,6 +21,11 @@ struct TScalarOps {
   static double Fms(double A, double B, double C) { return __builtin_fma(A, B, -C); }
   static double Abs(double Value) { return AbsDouble(Value); }
   static double Binade(double Size) { return BinadeOf(Size); }
+  static double Min(double Left, double Right) { return Left < Right ? Left : Right; }
+  static double BinadeBelow(double Size)
+  {
+    return BinadeOf(__builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, Size) - 1));
+  }
   static double Select(bool Condition, double IfTrue, double IfFalse)
   {
     return Condition ? IfTrue : IfFalse;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "LoadSystem.h"
@@ -307,6 +308,18 @@ TEST(SweepProofs, ChangesAgainstTheirOwnTolerance)
       ASSERT_EQ(ChangeBelow(Previous, Next, Tolerance, false),
                 ExactChangeBelow(Previous, Next, Tolerance))
           << std::hexfloat << Previous << " - " << Next << " against " << Tolerance;
+  }
+  // A zero change (a component that stayed put) and the smallest non-zero
+  // ones, against tolerance zero of either sign and the smallest ones.
+  const double Tiny = std::numeric_limits<double>::denorm_min();
+  for (double Previous : {0.0, -0.0, Tiny, -Tiny, 0x1p-1022, 1.0, -3.5, 0x1.fffffffffffffp1023}) {
+    for (double Next :
+         {Previous, -Previous, std::nextafter(Previous, 1e300), std::nextafter(Previous, -1e300)}) {
+      for (double Tolerance : {0.0, -0.0, Tiny, 2 * Tiny})
+        EXPECT_EQ(ChangeBelow(Previous, Next, Tolerance, false),
+                  ExactChangeBelow(Previous, Next, Tolerance))
+            << std::hexfloat << Previous << " - " << Next << " against " << Tolerance;
+    }
   }
 }
 
