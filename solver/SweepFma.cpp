@@ -52,15 +52,10 @@ void Load(const TLinearSystem& System, bool ProofsFail)
     State.LowerBefore[J] = 0.0;
     State.Chain[J] = 0.0;
   }
-  double LargestA = 0;
   double LargestX = 0;
-  for (int I = 1; I <= N; ++I) {
-    for (int J = 1; J <= N; ++J)
-      LargestA = std::fmax(LargestA, std::fabs(System.A[I][J]));
+  for (int I = 1; I <= N; ++I)
     LargestX = std::fmax(LargestX, std::fabs(System.X[I]));
-  }
-  // A factor 2 below the bound, for the roundings of this quotient.
-  State.LargestSafeX = LargestA == 0 ? 0x1p999 : 0x1p999 / (LargestA * N);
+  State.LargestSafeX = LargestSafeX(System);
   State.LargestX = LargestX;
   State.Sweeps = 0;
   State.ProofsFail = ProofsFail;

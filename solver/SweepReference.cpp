@@ -1,16 +1,13 @@
 // The reference sweeps: every term, difference and quotient evaluated with
 // the extended type and rounded to double where it is stored.
+#include <cmath>
+
 #include "Arithmetic.h"
 #include "Errors.h"
 #include "SweepDriver.h"
 #include "Sweeps.h"
 
 namespace {
-
-// While Order × max|A| × max|X| stays below this, no partial row sum can
-// come near the double range (the roundings of at most 100 terms add far
-// less than a factor 2), so those sums need no overflow test.
-const Extended SafeRowSumBound = Extended(0x1p1000);
 
 // What a sweep needs to know to skip the row sums' overflow tests.
 struct TRowSumLimit {
@@ -72,18 +69,8 @@ Extended LargestMagnitude(const double* Values, int From, int To)
 
 TRowSumLimit RowSumLimit(const TLinearSystem& System)
 {
-  Extended LargestA = Extended(0.0);
-  for (int I = 1; I <= System.Order; ++I) {
-    const Extended Row = LargestMagnitude(System.A[I], 1, System.Order);
-    if (Row > LargestA)
-      LargestA = Row;
-  }
   TRowSumLimit Limit;
-  // Halved, so that the rounding of this quotient cannot matter.
-  Limit.LargestSafeX =
-      LargestA == Extended(0.0)
-          ? SafeRowSumBound
-          : SafeRowSumBound / Extended(2.0) / (LargestA * Extended(double(System.Order)));
+  Limit.LargestSafeX = Extended(LargestSafeX(System));
   Limit.LargestX = LargestMagnitude(System.X, 1, System.Order);
   return Limit;
 }
@@ -125,6 +112,18 @@ void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor)
   if (System.Order >= 0)
     Limit = RowSumLimit(System);
   RunSweeps(System, Monitor, [&] { SweepRows(System, Limit); });
+}
+
+double LargestSafeX(const TLinearSystem& System)
+{
+  // Order × max|A| is within 2^-52 of itself and so is the quotient: far
+  // less than the factor 2 below 2^1000 (no partial row sum of at most 100
+  // terms comes near 2^1024 below that bound).
+  double LargestA = 0;
+  for (int I = 1; I <= System.Order; ++I)
+    for (int J = 1; J <= System.Order; ++J)
+      LargestA = std::fmax(LargestA, std::fabs(System.A[I][J]));
+  return LargestA == 0 ? 0x1p999 : 0x1p999 / (LargestA * System.Order);
 }
 
 double ExactRowSum(const double* Row, const double* X, int I, int Order, bool MayOverflow)

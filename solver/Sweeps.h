@@ -36,6 +36,13 @@ void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor = nullptr);
 // The reference's arithmetic, for the terms and rows that the kernels'
 // proofs cannot settle. Each raises as the reference does at that step.
 
+// The largest max|X| for which Order × max|A| × max|X| stays below 2^1000,
+// with a factor 2 to spare for the roundings of this bound: while the
+// iterate stays within it, no row sum can come near the double range and
+// the overflow tests of the row sums are skipped. Infinite (or beyond every
+// double) where A is zero or tiny.
+double LargestSafeX(const TLinearSystem& System);
+
 // Row I's sum over j != I of Row[j]·X[j]; raises EOverflow. Without
 // MayOverflow (Order × max|A| × max|X| below 2^1000) the overflow tests are
 // skipped.
