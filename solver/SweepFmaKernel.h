@@ -30,6 +30,7 @@ constexpr double HalfGapScale = 0x1.ffffffffffff8p-54;  // 2^-53 (1 - 2^-50)
 constexpr double PowerHalfGapScale = 0x1.ffffffffffff8p-55;
 constexpr double SmallestProved = 0x1p-900;
 constexpr double LargestProved = 0x1p1020;
+constexpr double OnSixtyFourBitsScale = 0x1.8p-11;
 
 // The bounds of the quotient proof (see NewComponent).
 constexpr double QuotientScale = 0x1.f8p-54;  // 2^-53 (1 - 2^-6)
@@ -83,6 +84,13 @@ unsigned LaneMask(int Count)
 // is finite, so the rules raise no overflow.
 // A zero A or X makes the product an exact zero; the rules and the fma then
 // both give Sum (with the same sign rules for zeros).
+// Step 5 settles the exact ties of short coefficients, which step 4 cannot:
+// where the product is exact (ProductLow = 0, |Product| >= 2^-900 keeping
+// Fms exact) and Low is a multiple of 2^(r-63), r Rounded's binade, V =
+// Rounded + Low is a multiple of 2^(r-63) below 2^(r+1): it has at most 64
+// bits, so neither 64-bit rounding moves it, and the rules' result is V
+// rounded once, the fma's. Adding and taking away Grid = 1.5 · 2^(r-11)
+// rounds Low (at most 2^(r-53)) to that multiple, exactly (Sterbenz).
 template <class Ops>
 typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
                                       typename Ops::TVector X, typename Ops::TVector Stored)
@@ -121,7 +129,17 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
   const TVector Zero = Ops::Broadcast(0.0);
   const auto ZeroProduct = Ops::And(Ops::Or(Ops::Equal(A, Zero), Ops::Equal(X, Zero)),
                                     Ops::LessEqual(Magnitude, Largest));
-  return Ops::Or(Settled, ZeroProduct);
+  // Step 5.
+  const TVector Grid =
+      Ops::Mul(Ops::Binade(Ops::Abs(Rounded)), Ops::Broadcast(OnSixtyFourBitsScale));
+  const auto ExactProduct =
+      Ops::And(Ops::Equal(ProductLow, Zero),
+               Ops::LessEqual(Ops::Broadcast(SmallestProved), Ops::Abs(Product)));
+  const auto OnSixtyFourBits =
+      Ops::And(Ops::And(InRange, ExactProduct),
+               Ops::And(Ops::Equal(Ops::Sub(Ops::Add(Low, Grid), Grid), Low),
+                        Ops::Equal(Candidate, Stored)));
+  return Ops::Or(Ops::Or(Settled, ZeroProduct), OnSixtyFourBits);
 }
 
 // Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
@@ -328,6 +346,92 @@ void AddColumn(TFmaState& State, int K, int N)
   ProveColumn<Ops>(State, K, K + 1, N);
 }
 
+// A finite non-zero double as Significand · 2^Exponent, the significand an
+// integer.
+struct TScaled {
+  unsigned __int128 Significand;
+  int Exponent;
+};
+
+inline TScaled Scaled(double Value)
+{
+  const auto Bits = __builtin_bit_cast(std::uint64_t, Value);
+  const int Biased = int(Bits >> 52 & 0x7ff);
+  const std::uint64_t Fraction = Bits & 0xfffffffffffff;
+  if (Biased == 0)
+    return {Fraction, -1074};
+  return {Fraction | std::uint64_t(1) << 52, Biased - 1075};
+}
+
+// The same value with an odd significand.
+inline TScaled Odd(TScaled Value)
+{
+  const auto Low = std::uint64_t(Value.Significand);
+  const int Zeros = Low != 0 ? __builtin_ctzll(Low)
+                             : 64 + __builtin_ctzll(std::uint64_t(Value.Significand >> 64));
+  return {Value.Significand >> Zeros, Value.Exponent + Zeros};
+}
+
+inline int BitLength(unsigned __int128 Value)
+{
+  const auto High = std::uint64_t(Value >> 64);
+  return High != 0 ? 128 - __builtin_clzll(High) : 64 - __builtin_clzll(std::uint64_t(Value));
+}
+
+// Where the proof of NewComponent fails on an exact tie: whether D =
+// Difference + DifferenceLow over Diagonal is exactly the midpoint M next
+// to Quotient on the side the remainder points to, with D of at most 64
+// bits. The rules then round D to itself, D / Diagonal to M (54 bits) and M
+// to the even one of its two doubles, which goes to Result. The test is
+// exact, in integers: M's odd significand times Diagonal's against D's.
+// Every operand is in the range that NewComponent checked.
+[[gnu::noinline]] inline bool QuotientAtTie(double Difference, double DifferenceLow,
+                                            double Diagonal, double Quotient, double Remainder,
+                                            double& Result)
+{
+  // D's odd significand, which must fit in 64 bits.
+  TScaled D = Scaled(AbsDouble(Difference));
+  if (DifferenceLow != 0) {
+    // |DifferenceLow| is at most half Difference's last place.
+    const TScaled Low = Odd(Scaled(AbsDouble(DifferenceLow)));
+    const int Shift = D.Exponent - Low.Exponent;
+    if (Shift > 64)
+      return false;
+    const unsigned __int128 High = D.Significand << Shift;
+    const bool SameSign = __builtin_signbit(Difference) == __builtin_signbit(DifferenceLow);
+    D = {SameSign ? High + Low.Significand : High - Low.Significand, Low.Exponent};
+  }
+  D = Odd(D);
+  if (BitLength(D.Significand) > 64)
+    return false;
+  // The midpoint's odd significand: 2q + 1 above Quotient = q · 2^e, 2q - 1
+  // below it, or 4q - 1 below a power of two, where the gap below is half.
+  const bool Negative = __builtin_signbit(Quotient);
+  if (Negative != (__builtin_signbit(Difference) != __builtin_signbit(Diagonal)))
+    return false;
+  const TScaled Q = Scaled(AbsDouble(Quotient));
+  const bool Up = Negative == (__builtin_signbit(Remainder) != __builtin_signbit(Diagonal));
+  TScaled Midpoint;
+  if (Up)
+    Midpoint = {2 * Q.Significand + 1, Q.Exponent - 1};
+  else if (Q.Significand == std::uint64_t(1) << 52)
+    Midpoint = {4 * Q.Significand - 1, Q.Exponent - 2};
+  else
+    Midpoint = {2 * Q.Significand - 1, Q.Exponent - 1};
+  const TScaled G = Odd(Scaled(AbsDouble(Diagonal)));
+  // Odd times odd: the product's significand is odd too, and unique.
+  if (Midpoint.Significand * G.Significand != D.Significand ||
+      Midpoint.Exponent + G.Exponent != D.Exponent)
+    return false;
+  // Of (m - 1) / 2 and (m + 1) / 2 in units of 2^(e+1), the even one.
+  const unsigned __int128 Half = Midpoint.Significand / 2;
+  const auto Even = std::uint64_t(Half % 2 == 0 ? Half : Half + 1);
+  const auto Unit = __builtin_bit_cast(double, std::uint64_t(Midpoint.Exponent + 1 + 1023) << 52);
+  const double Magnitude = double(Even) * Unit;
+  Result = Negative ? -Magnitude : Magnitude;
+  return true;
+}
+
 // Step 4: (B - Sum) / Diagonal as the rules make it: the difference
 // rounded to 64 bits, the quotient to 64 bits and then to double.
 //
@@ -367,8 +471,13 @@ inline double NewComponent(double B, double Sum, double Diagonal, double Recipro
         SmallestQuotient <= Size && Size <= LargestQuotient &&
         SmallestQuotient <= AbsDouble(Difference) && AbsDouble(Difference) <= LargestQuotient &&
         SmallestQuotient <= AbsDouble(Diagonal) && AbsDouble(Diagonal) <= LargestQuotient;
-    if (InRange && AbsDouble(Remainder) < Bound) [[likely]]
-      return Quotient;
+    if (InRange) [[likely]] {
+      if (AbsDouble(Remainder) < Bound) [[likely]]
+        return Quotient;
+      double Tie;
+      if (QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Tie))
+        return Tie;
+    }
   }
   return ExactComponent(B, Sum, Diagonal);
 }

@@ -201,7 +201,11 @@ TEST(SweepProofs, TermEdges)
   for (const TCase& Case : std::vector<TCase>{
            {"a zero product keeps the sum", 0.0, 0.0, -5.0, true},
            {"a minus-zero product keeps the sum", 3.0, -0.0, 5.0, true},
-           {"an exact tie: 1 + 2^-53", 1.0, 0x1p-27, 0x1p-26, false},
+           {"an exact tie: 1 + 2^-53", 1.0, 0x1p-27, 0x1p-26, true},
+           {"an exact product and a sum of 64 bits", 1.0, 1.0, 0x1p-53 + 0x1p-63, true},
+           {"a tie below a power of two: 2 - 2^-53", 1.0, 1.0, 0x1.fffffffffffffp-1, true},
+           // 1 + 2^-53 + 2^-64 rounds to the tie 1 + 2^-53 in 64 bits.
+           {"an exact product and a sum of 65 bits", 1.0, 1.0, 0x1p-53 + 0x1p-64, false},
            {"a tie after the product's rounding", 1.0, 1 + 0x1p-27, 0x1p-53, false},
            {"an exact small integer term", 7.0, 3.0, -2.0, true},
            {"a subnormal sum", 0x1p-1074, 0x1p-1000, 0x1p-70, false},
@@ -265,6 +269,62 @@ TEST(SweepProofs, QuotientsNextToMidpoints)
                 (std::isnan(Fast) && std::isnan(Rule)))
         << std::hexfloat << "(" << B << " - " << Sum << ") / " << Diagonal;
   }
+}
+
+TEST(SweepProofs, QuotientsAtTies)
+{
+  // Differences of an odd diagonal of a few bits times M = m · 2^e, m odd
+  // of 54 bits: M lies midway between two doubles. With D of at most 64
+  // bits the tie is found from either double; with more, the rules round D
+  // first; one unit away from D there is no tie at all.
+  TSystemGenerator Generator(6);
+  int Ties = 0;
+  for (int Case = 0; Case < 200000; ++Case) {
+    const int Pick = Generator.Below(10);
+    const std::uint64_t Q =
+        Pick == 0   ? std::uint64_t(1) << 52
+        : Pick == 1 ? (std::uint64_t(1) << 53) - 1
+                    : (std::uint64_t(1) << 52) | std::uint64_t(std::ldexp(Generator.Unit(), 52));
+    const std::uint64_t Odd = 2 * Q + 1;
+    const std::uint64_t Factor = 2 * std::uint64_t(Generator.Below(1 << Generator.Below(12))) + 1;
+    const int Exponent = Generator.Below(40) - 20 - 53;
+    const int FactorExponent = Generator.Below(40) - 20;
+    const bool Away = Generator.Chance(30);
+    unsigned __int128 Value = static_cast<unsigned __int128>(Odd) * Factor;
+    Value = Away ? (Generator.Chance(50) ? Value + 1 : Value - 1) : Value;
+    const bool Negative = Generator.Chance(50);
+    const double Diagonal = Generator.Signed(std::ldexp(double(Factor), FactorExponent));
+    // D = B - Sum exactly: B is D rounded, -Sum the rest.
+    const double Rounded = double(Value);
+    const double Rest =
+        double(static_cast<__int128>(Value - static_cast<unsigned __int128>(Rounded)));
+    const double B = std::ldexp(Negative ? -Rounded : Rounded, Exponent + FactorExponent);
+    const double Sum = -std::ldexp(Negative ? -Rest : Rest, Exponent + FactorExponent);
+    const double Fast = FastComponent(B, Sum, Diagonal);
+    const double Rule = RuleComponent(B, Sum, Diagonal);
+    ASSERT_EQ(std::memcmp(&Fast, &Rule, sizeof Fast), 0)
+        << std::hexfloat << "(" << B << " - " << Sum << ") / " << Diagonal;
+    const bool Tie = !Away && BitLength(Value) <= 64;
+    Ties += Tie;
+    // From the double below M and from the one above, the remainder
+    // pointing to M.
+    const bool QuotientNegative = Negative != (Diagonal < 0);
+    for (const std::uint64_t Neighbour : {Odd - 1, Odd + 1}) {
+      const double Magnitude = std::ldexp(double(Neighbour), Exponent);
+      const double Quotient = QuotientNegative ? -Magnitude : Magnitude;
+      const double Towards = (Neighbour < Odd) != QuotientNegative ? 1.0 : -1.0;
+      const double Remainder = Diagonal < 0 ? -Towards : Towards;
+      double Result = std::nan("");
+      ASSERT_EQ(QuotientAtTie(B, -Sum, Diagonal, Quotient, Remainder, Result), Tie)
+          << std::hexfloat << "(" << B << " - " << Sum << ") / " << Diagonal << " from "
+          << Quotient;
+      if (Tie) {
+        ASSERT_EQ(std::memcmp(&Result, &Rule, sizeof Result), 0)
+            << std::hexfloat << Result << " instead of " << Rule;
+      }
+    }
+  }
+  EXPECT_GT(Ties, 50000);
 }
 
 TEST(SweepProofs, ComponentEdges)
