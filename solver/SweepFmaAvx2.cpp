@@ -14,6 +14,12 @@ struct TAvx2Ops {
   static TVector Load(const double* From) { return _mm256_loadu_pd(From); }
   static void Store(double* To, TVector Value) { _mm256_storeu_pd(To, Value); }
   static TVector Broadcast(double Value) { return _mm256_set1_pd(Value); }
+  // Value in lane Lane, the other lanes kept.
+  template <int Lane>
+  static TVector Put(TVector Into, double Value)
+  {
+    return _mm256_blend_pd(Into, _mm256_set1_pd(Value), 1 << Lane);
+  }
   static TVector Add(TVector Left, TVector Right) { return _mm256_add_pd(Left, Right); }
   static TVector Sub(TVector Left, TVector Right) { return _mm256_sub_pd(Left, Right); }
   static TVector Mul(TVector Left, TVector Right) { return _mm256_mul_pd(Left, Right); }

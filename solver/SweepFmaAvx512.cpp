@@ -14,6 +14,12 @@ struct TAvx512Ops {
   static TVector Load(const double* From) { return _mm512_loadu_pd(From); }
   static void Store(double* To, TVector Value) { _mm512_storeu_pd(To, Value); }
   static TVector Broadcast(double Value) { return _mm512_set1_pd(Value); }
+  // Value in lane Lane, the other lanes kept.
+  template <int Lane>
+  static TVector Put(TVector Into, double Value)
+  {
+    return _mm512_mask_broadcastsd_pd(Into, __mmask8(1u << Lane), _mm_set_sd(Value));
+  }
   static TVector Add(TVector Left, TVector Right) { return _mm512_add_pd(Left, Right); }
   static TVector Sub(TVector Left, TVector Right) { return _mm512_sub_pd(Left, Right); }
   static TVector Mul(TVector Left, TVector Right) { return _mm512_mul_pd(Left, Right); }

@@ -261,38 +261,19 @@ template <class Ops>
     ProveRestOfColumn<Ops>(State, N);
 }
 
-// Steps 1-2 of row K: its sum, from the sum of the terms left of the
-// diagonal (Lower[K]) on through the terms right of it. The proofs of the
-// last column's terms for the rows below are interleaved with the chain of
-// fused multiply-adds, whose latency they fill. A term whose proof fails is
-// evaluated with the extended type; where that gives other bits, the chain
-// is made again from there on. After MostRepairsPerRow failures the rest of
-// the row is made with the extended type, and so is the whole row for the
-// next sweeps. Raises EOverflow as the reference does.
+// The proofs of row K's terms from J on, the chain made as far as N, and
+// their repairs: a term whose proof fails is evaluated with the extended
+// type; where that gives other bits, the chain is made again from there
+// on. After MostRepairsPerRow failures the rest of the row is made with the
+// extended type, and so is the whole row for the next sweeps. Raises
+// EOverflow as the reference does.
 template <class Ops>
-double RowSum(TFmaState& State, int K, int N)
+[[gnu::noinline]] double RepairRow(TFmaState& State, int K, int N, int J)
 {
   double* Chain = State.Chain;
   const double* Row = State.A[K];
   const double* X = State.X;
-  double Sum = State.Lower[K];
-  Chain[K] = Sum;
-  // Four terms, then one vector of pending proofs.
-  int Term = K + 1;
-  for (; Term + 3 <= N; Term += 4) {
-    for (int J = Term; J < Term + 4; ++J) {
-      Sum = __builtin_fma(Row[J], X[J], Sum);
-      Chain[J] = Sum;
-    }
-    if (State.PendingFrom <= State.LastFastRow) {
-      ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
-      State.PendingFrom += Ops::Width;
-    }
-  }
-  MakeChain(Chain, Row, X, Term, N);
-  ProvePendingColumn<Ops>(State, N);
   int Repairs = State.Repairs[K];
-  int J = K + 1;
   while (J <= N) {
     unsigned Failed = State.ProofsFail
                           ? LaneMask<Ops>(N - J + 1)
@@ -324,6 +305,68 @@ double RowSum(TFmaState& State, int K, int N)
   return Chain[N];
 }
 
+// Terms J + Lane.. of row K's chain, as far as N and one vector: Sum goes
+// on through them, and Before and After take the sums before and after
+// each term in its lane. Built in registers: a vector load of sums just
+// stored one at a time would wait until the stores are done.
+template <class Ops, int Lane = 0>
+[[gnu::always_inline]] inline void
+MakeChainVector(const double* Row, const double* X, double* Chain, int J, int N, double& Sum,
+                typename Ops::TVector& Before, typename Ops::TVector& After)
+{
+  if constexpr (Lane < Ops::Width) {
+    if (J + Lane > N)
+      return;
+    Before = Ops::template Put<Lane>(Before, Sum);
+    Sum = __builtin_fma(Row[J + Lane], X[J + Lane], Sum);
+    Chain[J + Lane] = Sum;
+    After = Ops::template Put<Lane>(After, Sum);
+    MakeChainVector<Ops, Lane + 1>(Row, X, Chain, J, N, Sum, Before, After);
+  }
+}
+
+// Steps 1-2 of row K: its sum, from the sum of the terms left of the
+// diagonal (Lower[K]) on through the terms right of it, a vector of terms
+// at a time, each proved as soon as it is made. The proofs of the last
+// column's terms for the rows below are interleaved with the chain of
+// fused multiply-adds, whose latency they fill (about one vector of them
+// every four terms). A vector whose proof fails goes to RepairRow.
+template <class Ops>
+double RowSum(TFmaState& State, int K, int N)
+{
+  using TVector = typename Ops::TVector;
+  double* Chain = State.Chain;
+  const double* Row = State.A[K];
+  const double* X = State.X;
+  double Sum = State.Lower[K];
+  Chain[K] = Sum;
+  constexpr int ColumnSteps = Ops::Width >= 4 ? Ops::Width / 4 : 1;
+  for (int J = K + 1, Vectors = 0; J <= N; J += Ops::Width, ++Vectors) {
+    TVector Before = Ops::Broadcast(Sum);
+    TVector After = Before;
+    MakeChainVector<Ops>(Row, X, Chain, J, N, Sum, Before, After);
+    if (Ops::Width >= 4 || Vectors % 4 == 3)
+      for (int Step = 0; Step < ColumnSteps && State.PendingFrom <= State.LastFastRow; ++Step) {
+        ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
+        State.PendingFrom += Ops::Width;
+      }
+    const bool Failed =
+        State.ProofsFail ||
+        TermsFailed<Ops>(Before, Ops::Load(Row + J), Ops::Load(X + J), After, N - J + 1) != 0;
+    if (Failed) [[unlikely]] {
+      MakeChain(Chain, Row, X, J + Ops::Width, N);
+      ProvePendingColumn<Ops>(State, N);
+      return RepairRow<Ops>(State, K, N, J);
+    }
+  }
+  ProvePendingColumn<Ops>(State, N);
+  if (State.Repairs[K] > MostRepairsPerRow)
+    StayExact(State, K);
+  else
+    State.ExactSweeps[K] = FewestExactSweeps;
+  return Sum;
+}
+
 // Adds column K's terms A[i][K]·X[K] to the lower sums of rows K+1..N, a
 // vector of rows at a time (these chains do not wait for one another),
 // keeping the sums before. The terms of the first vector, row K+1's among
@@ -349,7 +392,7 @@ void AddColumn(TFmaState& State, int K, int N)
 // A finite non-zero double as Significand · 2^Exponent, the significand an
 // integer.
 struct TScaled {
-  unsigned __int128 Significand;
+  std::uint64_t Significand;
   int Exponent;
 };
 
@@ -366,16 +409,8 @@ inline TScaled Scaled(double Value)
 // The same value with an odd significand.
 inline TScaled Odd(TScaled Value)
 {
-  const auto Low = std::uint64_t(Value.Significand);
-  const int Zeros = Low != 0 ? __builtin_ctzll(Low)
-                             : 64 + __builtin_ctzll(std::uint64_t(Value.Significand >> 64));
+  const int Zeros = __builtin_ctzll(Value.Significand);
   return {Value.Significand >> Zeros, Value.Exponent + Zeros};
-}
-
-inline int BitLength(unsigned __int128 Value)
-{
-  const auto High = std::uint64_t(Value >> 64);
-  return High != 0 ? 128 - __builtin_clzll(High) : 64 - __builtin_clzll(std::uint64_t(Value));
 }
 
 // Where the proof of NewComponent fails on an exact tie: whether D =
@@ -389,21 +424,21 @@ inline int BitLength(unsigned __int128 Value)
                                             double Diagonal, double Quotient, double Remainder,
                                             double& Result)
 {
-  // D's odd significand, which must fit in 64 bits.
+  // D's odd significand. |DifferenceLow| is at most half Difference's last
+  // place: D reaches from above 2^51 of Difference's last places down to
+  // DifferenceLow's last bit, so with that bit Shift places below, D has
+  // Shift + 52 bits or more; up to Shift = 11 it fits in 64 bits here.
   TScaled D = Scaled(AbsDouble(Difference));
   if (DifferenceLow != 0) {
-    // |DifferenceLow| is at most half Difference's last place.
     const TScaled Low = Odd(Scaled(AbsDouble(DifferenceLow)));
     const int Shift = D.Exponent - Low.Exponent;
-    if (Shift > 64)
+    if (Shift > 11)
       return false;
-    const unsigned __int128 High = D.Significand << Shift;
+    const std::uint64_t High = D.Significand << Shift;
     const bool SameSign = __builtin_signbit(Difference) == __builtin_signbit(DifferenceLow);
     D = {SameSign ? High + Low.Significand : High - Low.Significand, Low.Exponent};
   }
   D = Odd(D);
-  if (BitLength(D.Significand) > 64)
-    return false;
   // The midpoint's odd significand: 2q + 1 above Quotient = q · 2^e, 2q - 1
   // below it, or 4q - 1 below a power of two, where the gap below is half.
   const bool Negative = __builtin_signbit(Quotient);
@@ -420,12 +455,12 @@ inline int BitLength(unsigned __int128 Value)
     Midpoint = {2 * Q.Significand - 1, Q.Exponent - 1};
   const TScaled G = Odd(Scaled(AbsDouble(Diagonal)));
   // Odd times odd: the product's significand is odd too, and unique.
-  if (Midpoint.Significand * G.Significand != D.Significand ||
-      Midpoint.Exponent + G.Exponent != D.Exponent)
+  if (Midpoint.Exponent + G.Exponent != D.Exponent ||
+      static_cast<unsigned __int128>(Midpoint.Significand) * G.Significand != D.Significand)
     return false;
   // Of (m - 1) / 2 and (m + 1) / 2 in units of 2^(e+1), the even one.
-  const unsigned __int128 Half = Midpoint.Significand / 2;
-  const auto Even = std::uint64_t(Half % 2 == 0 ? Half : Half + 1);
+  const std::uint64_t Half = Midpoint.Significand / 2;
+  const std::uint64_t Even = Half % 2 == 0 ? Half : Half + 1;
   const auto Unit = __builtin_bit_cast(double, std::uint64_t(Midpoint.Exponent + 1 + 1023) << 52);
   const double Magnitude = double(Even) * Unit;
   Result = Negative ? -Magnitude : Magnitude;

@@ -14,6 +14,11 @@ struct TScalarOps {
   static double Load(const double* From) { return *From; }
   static void Store(double* To, double Value) { *To = Value; }
   static double Broadcast(double Value) { return Value; }
+  template <int Lane>
+  static double Put(double, double Value)
+  {
+    return Value;
+  }
   static double Add(double Left, double Right) { return Left + Right; }
   static double Sub(double Left, double Right) { return Left - Right; }
   static double Mul(double Left, double Right) { return Left * Right; }

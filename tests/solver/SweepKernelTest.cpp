@@ -304,7 +304,9 @@ TEST(SweepProofs, QuotientsAtTies)
     const double Rule = RuleComponent(B, Sum, Diagonal);
     ASSERT_EQ(std::memcmp(&Fast, &Rule, sizeof Fast), 0)
         << std::hexfloat << "(" << B << " - " << Sum << ") / " << Diagonal;
-    const bool Tie = !Away && BitLength(Value) <= 64;
+    // (Where D rounds up to a power of two, its last bit lies 12 places
+    // below B's: such a D is left to the extended type.)
+    const bool Tie = !Away && Value >> 64 == 0 && Rounded < 0x1p64;
     Ties += Tie;
     // From the double below M and from the one above, the remainder
     // pointing to M.
