@@ -326,11 +326,15 @@ MakeChainVector(const double* Row, const double* X, double* Chain, int J, int N,
 }
 
 // Steps 1-2 of row K: its sum, from the sum of the terms left of the
-// diagonal (Lower[K]) on through the terms right of it, a vector of terms
-// at a time, each proved as soon as it is made. The proofs of the last
-// column's terms for the rows below are interleaved with the chain of
-// fused multiply-adds, whose latency they fill (about one vector of them
-// every four terms). A vector whose proof fails goes to RepairRow.
+// diagonal (Lower[K]) on through the terms right of it, then the proofs of
+// those terms. The chain's last two vectors of sums are also built in
+// registers, as their loads would wait for the stores just made; the
+// vectors before them are loaded, long stored by then (a register for
+// every sum would cost more issue slots than the waits it saves). The
+// proofs of the last column's terms for the rows below are interleaved
+// with the chain of fused multiply-adds, whose latency they fill (one
+// vector of them every four terms). A vector whose proof fails goes to
+// RepairRow.
 template <class Ops>
 double RowSum(TFmaState& State, int K, int N)
 {
@@ -340,26 +344,43 @@ double RowSum(TFmaState& State, int K, int N)
   const double* X = State.X;
   double Sum = State.Lower[K];
   Chain[K] = Sum;
-  constexpr int ColumnSteps = Ops::Width >= 4 ? Ops::Width / 4 : 1;
-  for (int J = K + 1, Vectors = 0; J <= N; J += Ops::Width, ++Vectors) {
-    TVector Before = Ops::Broadcast(Sum);
-    TVector After = Before;
-    MakeChainVector<Ops>(Row, X, Chain, J, N, Sum, Before, After);
-    if (Ops::Width >= 4 || Vectors % 4 == 3)
-      for (int Step = 0; Step < ColumnSteps && State.PendingFrom <= State.LastFastRow; ++Step) {
-        ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
-        State.PendingFrom += Ops::Width;
-      }
-    const bool Failed =
-        State.ProofsFail ||
-        TermsFailed<Ops>(Before, Ops::Load(Row + J), Ops::Load(X + J), After, N - J + 1) != 0;
-    if (Failed) [[unlikely]] {
-      MakeChain(Chain, Row, X, J + Ops::Width, N);
-      ProvePendingColumn<Ops>(State, N);
-      return RepairRow<Ops>(State, K, N, J);
+  const int Vectors = (N - K + Ops::Width - 1) / Ops::Width;
+  const int Recent = K + 1 + (Vectors > 2 ? Vectors - 2 : 0) * Ops::Width;
+  int Term = K + 1;
+  for (; Term + 3 < Recent; Term += 4) {
+    for (int J = Term; J < Term + 4; ++J) {
+      Sum = __builtin_fma(Row[J], X[J], Sum);
+      Chain[J] = Sum;
+    }
+    if (State.PendingFrom <= State.LastFastRow) {
+      ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
+      State.PendingFrom += Ops::Width;
     }
   }
+  for (; Term < Recent; ++Term) {
+    Sum = __builtin_fma(Row[Term], X[Term], Sum);
+    Chain[Term] = Sum;
+  }
+  TVector Before = Ops::Broadcast(Sum);
+  TVector After = Before;
+  MakeChainVector<Ops>(Row, X, Chain, Recent, N, Sum, Before, After);
+  TVector LastBefore = Ops::Broadcast(Sum);
+  TVector LastAfter = LastBefore;
+  MakeChainVector<Ops>(Row, X, Chain, Recent + Ops::Width, N, Sum, LastBefore, LastAfter);
   ProvePendingColumn<Ops>(State, N);
+  if (State.ProofsFail) [[unlikely]]
+    return RepairRow<Ops>(State, K, N, K + 1);
+  for (int J = K + 1; J < Recent; J += Ops::Width)
+    if (TermsFailed<Ops>(Ops::Load(Chain + J - 1), Ops::Load(Row + J), Ops::Load(X + J),
+                         Ops::Load(Chain + J), N - J + 1) != 0) [[unlikely]]
+      return RepairRow<Ops>(State, K, N, J);
+  if (Recent <= N && TermsFailed<Ops>(Before, Ops::Load(Row + Recent), Ops::Load(X + Recent), After,
+                                      N - Recent + 1) != 0) [[unlikely]]
+    return RepairRow<Ops>(State, K, N, Recent);
+  const int Last = Recent + Ops::Width;
+  if (Last <= N && TermsFailed<Ops>(LastBefore, Ops::Load(Row + Last), Ops::Load(X + Last),
+                                    LastAfter, N - Last + 1) != 0) [[unlikely]]
+    return RepairRow<Ops>(State, K, N, Last);
   if (State.Repairs[K] > MostRepairsPerRow)
     StayExact(State, K);
   else
