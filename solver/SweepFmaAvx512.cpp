@@ -14,6 +14,7 @@ struct TAvx512Ops {
   static TVector Load(const double* From) { return _mm512_loadu_pd(From); }
   static void Store(double* To, TVector Value) { _mm512_storeu_pd(To, Value); }
   static TVector Broadcast(double Value) { return _mm512_set1_pd(Value); }
+  static double First(TVector Value) { return _mm512_cvtsd_f64(Value); }
   // Value in lane Lane, the other lanes kept.
   template <int Lane>
   static TVector Put(TVector Into, double Value)

@@ -220,7 +220,7 @@ inline void MakeChain(double* Chain, const double* Row, const double* X, int Fro
 // an overflow is held back: the row is made by the reference in its turn,
 // which raises it then, after the rows before it.
 template <class Ops>
-[[gnu::always_inline]] inline void ProveColumn(TFmaState& State, int K, int I, int N)
+[[gnu::always_inline]] inline unsigned ProveColumn(TFmaState& State, int K, int I, int N)
 {
   const unsigned Failed =
       State.ProofsFail
@@ -234,6 +234,7 @@ template <class Ops>
         !ExactTerm(State.LowerBefore[Row], State.At[K][Row], State.X[K], State.Lower[Row]))
       State.Exact[Row] = true;
   }
+  return Failed;
 }
 
 // Row K failed too many proofs: the reference makes it for the next sweeps,
@@ -325,24 +326,22 @@ MakeChainVector(const double* Row, const double* X, double* Chain, int J, int N,
   }
 }
 
-// Steps 1-2 of row K: its sum, from the sum of the terms left of the
-// diagonal (Lower[K]) on through the terms right of it, then the proofs of
-// those terms. The chain's last two vectors of sums are also built in
-// registers, as their loads would wait for the stores just made; the
-// vectors before them are loaded, long stored by then (a register for
-// every sum would cost more issue slots than the waits it saves). The
-// proofs of the last column's terms for the rows below are interleaved
-// with the chain of fused multiply-adds, whose latency they fill (one
-// vector of them every four terms). A vector whose proof fails goes to
-// RepairRow.
+// Steps 1-2 of row K: its sum, from Lower, the sum of the terms left of
+// the diagonal (Lower[K], handed over in a register), on through the terms
+// right of it, then the proofs of those terms. The chain's last two vectors of sums are also built
+// in registers, as their loads would wait for the stores just made; the vectors before them are
+// loaded, long stored by then (a register for every sum would cost more issue slots than the waits
+// it saves). The proofs of the last column's terms for the rows below are interleaved with the
+// chain of fused multiply-adds, whose latency they fill (one vector of them every four terms). A
+// vector whose proof fails goes to RepairRow.
 template <class Ops>
-double RowSum(TFmaState& State, int K, int N)
+double RowSum(TFmaState& State, int K, int N, double Lower)
 {
   using TVector = typename Ops::TVector;
   double* Chain = State.Chain;
   const double* Row = State.A[K];
   const double* X = State.X;
-  double Sum = State.Lower[K];
+  double Sum = Lower;
   Chain[K] = Sum;
   const int Vectors = (N - K + Ops::Width - 1) / Ops::Width;
   const int Recent = K + 1 + (Vectors > 2 ? Vectors - 2 : 0) * Ops::Width;
@@ -388,26 +387,34 @@ double RowSum(TFmaState& State, int K, int N)
   return Sum;
 }
 
-// Adds column K's terms A[i][K]·X[K] to the lower sums of rows K+1..N, a
-// vector of rows at a time (these chains do not wait for one another),
-// keeping the sums before. The terms of the first vector, row K+1's among
-// them, are proved at once; the others are left to the next row's chain.
+// Adds column K's terms A[i][K]·X[K] (X[K] = Component) to the lower sums
+// of rows K+1..N, a vector of rows at a time (these chains do not wait for
+// one another), keeping the sums before. The terms of the first vector,
+// row K+1's among them, are proved at once; the others are left to the
+// next row's chain. Returns row K+1's lower sum, from the register where
+// it was made: reloaded, it would wait for its store.
 template <class Ops>
-void AddColumn(TFmaState& State, int K, int N)
+double AddColumn(TFmaState& State, int K, int N, double Component)
 {
   using TVector = typename Ops::TVector;
   State.PendingColumn = K;
   State.PendingFrom = K + 1 + Ops::Width;
   if (K >= State.LastFastRow)
-    return;
-  const TVector Factor = Ops::Broadcast(State.X[K]);
+    return State.Lower[K + 1];
+  const TVector Factor = Ops::Broadcast(Component);
   const double* Column = State.At[K];
-  for (int I = K + 1; I <= N; I += Ops::Width) {
+  const TVector First = Ops::Fma(Ops::Load(Column + K + 1), Factor, Ops::Load(State.Lower + K + 1));
+  Ops::Store(State.LowerBefore + K + 1, Ops::Load(State.Lower + K + 1));
+  Ops::Store(State.Lower + K + 1, First);
+  for (int I = K + 1 + Ops::Width; I <= N; I += Ops::Width) {
     const TVector Sum = Ops::Load(State.Lower + I);
     Ops::Store(State.LowerBefore + I, Sum);
     Ops::Store(State.Lower + I, Ops::Fma(Ops::Load(Column + I), Factor, Sum));
   }
-  ProveColumn<Ops>(State, K, K + 1, N);
+  // A repaired term of row K+1 is in memory only.
+  if (ProveColumn<Ops>(State, K, K + 1, N) & 1) [[unlikely]]
+    return State.Lower[K + 1];
+  return Ops::First(First);
 }
 
 // A finite non-zero double as Significand · 2^Exponent, the significand an
@@ -491,7 +498,9 @@ inline TScaled Odd(TScaled Value)
 // Step 4: (B - Sum) / Diagonal as the rules make it: the difference
 // rounded to 64 bits, the quotient to 64 bits and then to double.
 //
-// Difference + DifferenceLow = B - Sum = D exactly (TwoSum). Quotient comes
+// Difference + DifferenceLow = B - Sum = D exactly (Fast2Sum from the
+// larger of B and -Sum: two additions after the difference, where TwoSum
+// takes four on the way to the next row). Quotient comes
 // from the reciprocal of the diagonal and one correction by its remainder,
 // which makes it the double nearest D / Diagonal unless that lies next to
 // a midpoint; it is a candidate, and the test below alone decides. When
@@ -512,9 +521,10 @@ inline double NewComponent(double B, double Sum, double Diagonal, double Recipro
   if (!ProofsFail) {
     if (Difference == 0 && Diagonal != 0)
       return Difference / Diagonal;
-    const double SumPart = Difference - B;
-    const double BPart = Difference - SumPart;
-    const double DifferenceLow = (B - BPart) + (-Sum - SumPart);
+    const bool BLarger = AbsDouble(B) >= AbsDouble(Sum);
+    const double Larger = BLarger ? B : -Sum;
+    const double Smaller = BLarger ? -Sum : B;
+    const double DifferenceLow = Smaller - (Difference - Larger);
     const double First = Difference * Reciprocal;
     const double FirstRemainder = __builtin_fma(-First, Diagonal, Difference) + DifferenceLow;
     const double Quotient = __builtin_fma(FirstRemainder, Reciprocal, First);
@@ -569,7 +579,16 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
     if (!State.Exact[I])
       State.LastFastRow = I;
   }
+  // A sweep of rows that all failed their proofs lately is the
+  // reference's own, without the bookkeeping of the rows made here.
+  if (State.LastFastRow == 0) {
+    State.LargestX = ExactSweep(System, State.LargestX, State.LargestSafeX);
+    for (int I = 1; I <= N; ++I)
+      State.X[I] = System.X[I];
+    return;
+  }
   State.PendingFrom = N + 1;
+  double Lower = +0.0;
   for (int K = 1; K <= N; ++K) {
     // Steps 1-2: the row sum.
     double Sum;
@@ -577,7 +596,7 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
       ProvePendingColumn<Ops>(State, N);
       Sum = ExactRowSum(System.A[K], System.X, K, N, !(State.LargestX <= State.LargestSafeX));
     } else {
-      Sum = RowSum<Ops>(State, K, N);
+      Sum = RowSum<Ops>(State, K, N, Lower);
     }
     System.RowSum[K] = Sum;
     // Step 3: remember the old component.
@@ -593,7 +612,7 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
     if (ChangeBelow(Previous, Next, System.Tolerance, State.ProofsFail))
       ++System.ConvergedCount;
     // The rows below take their term of column K now.
-    AddColumn<Ops>(State, K, N);
+    Lower = AddColumn<Ops>(State, K, N, Next);
   }
 }
 

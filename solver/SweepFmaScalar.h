@@ -14,6 +14,7 @@ struct TScalarOps {
   static double Load(const double* From) { return *From; }
   static void Store(double* To, double Value) { *To = Value; }
   static double Broadcast(double Value) { return Value; }
+  static double First(double Value) { return Value; }
   template <int Lane>
   static double Put(double, double Value)
   {

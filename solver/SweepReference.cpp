@@ -126,6 +126,15 @@ double LargestSafeX(const TLinearSystem& System)
   return LargestA == 0 ? 0x1p999 : 0x1p999 / (LargestA * System.Order);
 }
 
+double ExactSweep(TLinearSystem& System, double LargestX, double LargestSafeX)
+{
+  TRowSumLimit Limit;
+  Limit.LargestSafeX = Extended(LargestSafeX);
+  Limit.LargestX = Extended(LargestX);
+  SweepRows(System, Limit);
+  return RoundToDouble(Limit.LargestX);
+}
+
 double ExactRowSum(const double* Row, const double* X, int I, int Order, bool MayOverflow)
 {
   return MayOverflow ? RowSum<true>(Row, X, I, Order) : RowSum<false>(Row, X, I, Order);

@@ -43,6 +43,9 @@ void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor = nullptr);
 // double) where A is zero or tiny.
 double LargestSafeX(const TLinearSystem& System);
 
+// One sweep of the reference, with LargestX a bound of max|X| and
+// LargestSafeX as above; returns the bound after the sweep.
+double ExactSweep(TLinearSystem& System, double LargestX, double LargestSafeX);
 // Row I's sum over j != I of Row[j]·X[j]; raises EOverflow. Without
 // MayOverflow (Order × max|A| × max|X| below 2^1000) the overflow tests are
 // skipped.
