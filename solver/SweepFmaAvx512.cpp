@@ -38,10 +38,6 @@ struct TAvx512Ops {
     const __m512i Below = _mm512_sub_epi64(_mm512_castpd_si512(Size), _mm512_set1_epi64(1));
     return _mm512_castsi512_pd(_mm512_and_si512(Below, _mm512_set1_epi64(0x7ff0000000000000)));
   }
-  static TVector Select(TMask Condition, TVector IfTrue, TVector IfFalse)
-  {
-    return _mm512_mask_blend_pd(Condition, IfFalse, IfTrue);
-  }
   static TMask Less(TVector Left, TVector Right)
   {
     return _mm512_cmp_pd_mask(Left, Right, _CMP_LT_OQ);

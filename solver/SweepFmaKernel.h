@@ -27,14 +27,12 @@ constexpr int MostRepairsPerRow = 3;
 // The bounds of the term proofs (see TermsProvedInFull).
 constexpr double RoundingBound = 0x1.008p-63;           // 2^-63 (1 + 2^-9)
 constexpr double HalfGapScale = 0x1.ffffffffffff8p-54;  // 2^-53 (1 - 2^-50)
-constexpr double PowerHalfGapScale = 0x1.ffffffffffff8p-55;
 constexpr double SmallestProved = 0x1p-900;
 constexpr double LargestProved = 0x1p1020;
 constexpr double OnSixtyFourBitsScale = 0x1.8p-11;
 
 // The bounds of the quotient proof (see NewComponent).
 constexpr double QuotientScale = 0x1.f8p-54;  // 2^-53 (1 - 2^-6)
-constexpr double PowerQuotientScale = 0x1.f8p-55;
 constexpr double SmallestQuotient = 0x1p-900;
 constexpr double LargestQuotient = 0x1p900;
 
@@ -50,6 +48,14 @@ inline double BinadeOf(double Value)
   return __builtin_bit_cast(double, Bits);
 }
 
+// The binade of the double below a finite positive Size (its bits less
+// one): Size's binade, or half of it where Size is a power of two, whose
+// gap below is half as wide. Times 2^-53, the smaller half gap around Size.
+inline double BinadeBelowOf(double Size)
+{
+  return BinadeOf(__builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, Size) - 1));
+}
+
 inline bool SameBits(double Left, double Right)
 {
   return __builtin_bit_cast(std::uint64_t, Left) == __builtin_bit_cast(std::uint64_t, Right);
@@ -60,6 +66,22 @@ template <class Ops>
 unsigned LaneMask(int Count)
 {
   return Count >= Ops::Width ? (1u << Ops::Width) - 1 : (1u << Count) - 1;
+}
+
+// Per lane: whether a value within |Residue| of Candidate (of size Size),
+// moved by the rules' two 64-bit roundings of operands adding up to
+// Magnitude, stays strictly inside Candidate's rounding interval (see
+// TermsProvedInFull).
+template <class Ops>
+typename Ops::TMask InsideRoundingInterval(typename Ops::TVector Residue,
+                                           typename Ops::TVector Magnitude,
+                                           typename Ops::TVector Size)
+{
+  using TVector = typename Ops::TVector;
+  const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
+  const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
+  const TVector HalfGap = Ops::Mul(Ops::BinadeBelow(Size), Ops::Broadcast(HalfGapScale));
+  return Ops::Less(Distance, HalfGap);
 }
 
 // Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
@@ -77,7 +99,8 @@ unsigned LaneMask(int Count)
 // 2^-63 (1 + 2^-9) Magnitude, exceeds both errors together (Magnitude >=
 // 2^-901 makes 2^-72 Magnitude dwarf 2^-1075). The half gaps around
 // Candidate (a quarter of its ulp below a power of two, half of it
-// elsewhere) are at least HalfGap / (1 - 2^-50); Distance < HalfGap then
+// elsewhere) are at least HalfGap / (1 - 2^-50), HalfGap made from the
+// binade below Size = |Candidate|; Distance < HalfGap then
 // bounds the exact |Residue| + Slack strictly below them despite Distance's
 // own rounding. So V and the 64-bit result both lie strictly inside
 // Candidate's rounding interval: y = Candidate = round(V) = Stored, and y
@@ -111,20 +134,14 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
   // Step 4: the distance from Candidate that the rules may reach, against
   // the half gap.
   const TVector Magnitude = Ops::Add(Ops::Abs(Sum), Ops::Abs(Product));
-  const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
-  const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
   const TVector Size = Ops::Abs(Candidate);
-  const TVector Binade = Ops::Binade(Size);
-  const TVector HalfGap =
-      Ops::Mul(Binade, Ops::Select(Ops::Equal(Size, Binade), Ops::Broadcast(PowerHalfGapScale),
-                                   Ops::Broadcast(HalfGapScale)));
   // The ranges keep every step above exact and finite (and fail on a
   // non-finite sum).
   const TVector Largest = Ops::Broadcast(LargestProved);
   const auto InRange = Ops::And(Ops::LessEqual(Magnitude, Largest),
                                 Ops::LessEqual(Ops::Broadcast(SmallestProved), Size));
   const auto Settled = Ops::And(
-      Ops::And(InRange, Ops::Less(Distance, HalfGap)),
+      Ops::And(InRange, InsideRoundingInterval<Ops>(Residue, Magnitude, Size)),
       Ops::And(Ops::LessEqual(Ops::Abs(Tail), Ops::Abs(Rounded)), Ops::Equal(Candidate, Stored)));
   const TVector Zero = Ops::Broadcast(0.0);
   const auto ZeroProduct = Ops::And(Ops::Or(Ops::Equal(A, Zero), Ops::Equal(X, Zero)),
@@ -156,10 +173,6 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
 // |Sum| + |Product| of TermsProvedInFull to within 2^-52 of itself.
 // Residue, Slack and HalfGap then bound the rules' result as there (with
 // Candidate = Stored), the margins there covering these roundings too.
-// HalfGap comes from the binade of the double below Size (its bits less
-// one): that is Size's binade, or half of it where Size is a power of two,
-// whose gap below is half as wide: the two scales of TermsProvedInFull in
-// one product.
 template <class Ops>
 typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
                                        typename Ops::TVector X, typename Ops::TVector Stored)
@@ -173,12 +186,10 @@ typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::
   const auto GapExact =
       Ops::Or(Ops::Less(GapSize, Ops::Min(SumSize, Size)), Ops::Equal(Sum, Ops::Broadcast(0.0)));
   const TVector Magnitude = Ops::Add(SumSize, GapSize);
-  const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
-  const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
-  const TVector HalfGap = Ops::Mul(Ops::BinadeBelow(Size), Ops::Broadcast(HalfGapScale));
   const auto InRange = Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestProved), Size),
                                 Ops::Less(Size, Ops::Broadcast(LargestProved)));
-  return Ops::And(Ops::And(InRange, GapExact), Ops::Less(Distance, HalfGap));
+  return Ops::And(Ops::And(InRange, GapExact),
+                  InsideRoundingInterval<Ops>(Residue, Magnitude, Size));
 }
 
 // The lanes of Count terms whose proofs fail: the short way first, the
@@ -246,6 +257,17 @@ inline void StayExact(TFmaState& State, int K)
     State.ExactSweeps[K] *= 2;
 }
 
+// The end of row K, made here with Repairs failed proofs in all: too many
+// send it to the reference for the next sweeps; otherwise its next stay
+// there will be the shortest again.
+inline void EndRow(TFmaState& State, int K, int Repairs)
+{
+  if (Repairs > MostRepairsPerRow)
+    StayExact(State, K);
+  else
+    State.ExactSweeps[K] = FewestExactSweeps;
+}
+
 // The proofs of the last column that are still to be made (the test
 // inline: rows made by the reference mostly find none).
 template <class Ops>
@@ -299,10 +321,7 @@ template <class Ops>
     }
     J = Next;
   }
-  if (Repairs > MostRepairsPerRow)
-    StayExact(State, K);
-  else
-    State.ExactSweeps[K] = FewestExactSweeps;
+  EndRow(State, K, Repairs);
   return Chain[N];
 }
 
@@ -328,12 +347,14 @@ MakeChainVector(const double* Row, const double* X, double* Chain, int J, int N,
 
 // Steps 1-2 of row K: its sum, from Lower, the sum of the terms left of
 // the diagonal (Lower[K], handed over in a register), on through the terms
-// right of it, then the proofs of those terms. The chain's last two vectors of sums are also built
-// in registers, as their loads would wait for the stores just made; the vectors before them are
-// loaded, long stored by then (a register for every sum would cost more issue slots than the waits
-// it saves). The proofs of the last column's terms for the rows below are interleaved with the
-// chain of fused multiply-adds, whose latency they fill (one vector of them every four terms). A
-// vector whose proof fails goes to RepairRow.
+// right of it, then the proofs of those terms. The chain's last two
+// vectors of sums are also built in registers, as their loads would wait
+// for the stores just made; the vectors before them are loaded, long
+// stored by then (a register for every sum would cost more issue slots
+// than the waits it saves). The proofs of the last column's terms for the
+// rows below are interleaved with the chain of fused multiply-adds, whose
+// latency they fill (one vector of them every four terms). A vector whose
+// proof fails goes to RepairRow.
 template <class Ops>
 double RowSum(TFmaState& State, int K, int N, double Lower)
 {
@@ -360,6 +381,8 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
     Sum = __builtin_fma(Row[Term], X[Term], Sum);
     Chain[Term] = Sum;
   }
+  // Two named pairs of vectors: as arrays the compiler kept them in memory
+  // (a twentieth slower at order 10).
   TVector Before = Ops::Broadcast(Sum);
   TVector After = Before;
   MakeChainVector<Ops>(Row, X, Chain, Recent, N, Sum, Before, After);
@@ -380,10 +403,7 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
   if (Last <= N && TermsFailed<Ops>(LastBefore, Ops::Load(Row + Last), Ops::Load(X + Last),
                                     LastAfter, N - Last + 1) != 0) [[unlikely]]
     return RepairRow<Ops>(State, K, N, Last);
-  if (State.Repairs[K] > MostRepairsPerRow)
-    StayExact(State, K);
-  else
-    State.ExactSweeps[K] = FewestExactSweeps;
+  EndRow(State, K, State.Repairs[K]);
   return Sum;
 }
 
@@ -403,14 +423,16 @@ double AddColumn(TFmaState& State, int K, int N, double Component)
     return State.Lower[K + 1];
   const TVector Factor = Ops::Broadcast(Component);
   const double* Column = State.At[K];
-  const TVector First = Ops::Fma(Ops::Load(Column + K + 1), Factor, Ops::Load(State.Lower + K + 1));
-  Ops::Store(State.LowerBefore + K + 1, Ops::Load(State.Lower + K + 1));
-  Ops::Store(State.Lower + K + 1, First);
-  for (int I = K + 1 + Ops::Width; I <= N; I += Ops::Width) {
+  const auto AddToRows = [&](int I) {
     const TVector Sum = Ops::Load(State.Lower + I);
     Ops::Store(State.LowerBefore + I, Sum);
-    Ops::Store(State.Lower + I, Ops::Fma(Ops::Load(Column + I), Factor, Sum));
-  }
+    const TVector Added = Ops::Fma(Ops::Load(Column + I), Factor, Sum);
+    Ops::Store(State.Lower + I, Added);
+    return Added;
+  };
+  const TVector First = AddToRows(K + 1);
+  for (int I = K + 1 + Ops::Width; I <= N; I += Ops::Width)
+    AddToRows(I);
   // A repaired term of row K+1 is in memory only.
   if (ProveColumn<Ops>(State, K, K + 1, N) & 1) [[unlikely]]
     return State.Lower[K + 1];
@@ -530,9 +552,7 @@ inline double NewComponent(double B, double Sum, double Diagonal, double Recipro
     const double Quotient = __builtin_fma(FirstRemainder, Reciprocal, First);
     const double Remainder = __builtin_fma(-Quotient, Diagonal, Difference) + DifferenceLow;
     const double Size = AbsDouble(Quotient);
-    const double Binade = BinadeOf(Size);
-    const double Bound =
-        AbsDouble(Diagonal) * Binade * (Size == Binade ? PowerQuotientScale : QuotientScale);
+    const double Bound = AbsDouble(Diagonal) * BinadeBelowOf(Size) * QuotientScale;
     const bool InRange =
         SmallestQuotient <= Size && Size <= LargestQuotient &&
         SmallestQuotient <= AbsDouble(Difference) && AbsDouble(Difference) <= LargestQuotient &&

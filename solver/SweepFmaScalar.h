@@ -28,14 +28,7 @@ struct TScalarOps {
   static double Abs(double Value) { return AbsDouble(Value); }
   static double Binade(double Size) { return BinadeOf(Size); }
   static double Min(double Left, double Right) { return Left < Right ? Left : Right; }
-  static double BinadeBelow(double Size)
-  {
-    return BinadeOf(__builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, Size) - 1));
-  }
-  static double Select(bool Condition, double IfTrue, double IfFalse)
-  {
-    return Condition ? IfTrue : IfFalse;
-  }
+  static double BinadeBelow(double Size) { return BinadeBelowOf(Size); }
   static bool Less(double Left, double Right) { return Left < Right; }
   static bool LessEqual(double Left, double Right) { return Left <= Right; }
   static bool Equal(double Left, double Right) { return Left == Right; }
