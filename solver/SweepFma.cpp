@@ -52,11 +52,8 @@ void Load(const TLinearSystem& System, bool ProofsFail)
     State.LowerBefore[J] = 0.0;
     State.Chain[J] = 0.0;
   }
-  double LargestX = 0;
-  for (int I = 1; I <= N; ++I)
-    LargestX = std::fmax(LargestX, std::fabs(System.X[I]));
   State.LargestSafeX = LargestSafeX(System);
-  State.LargestX = LargestX;
+  State.LargestX = LargestMagnitude(System.X, 1, N);
   State.Sweeps = 0;
   State.ProofsFail = ProofsFail;
 }

@@ -58,21 +58,17 @@ bool ChangeBelow(double Previous, double Next, double Tolerance)
   return Abs(Change) < Extended(Tolerance);
 }
 
-Extended LargestMagnitude(const double* Values, int From, int To)
+TRowSumLimit RowSumLimit(double LargestX, double LargestSafeX)
 {
-  Extended Largest = Extended(0.0);
-  for (int K = From; K <= To; ++K)
-    if (Abs(Extended(Values[K])) > Largest)
-      Largest = Abs(Extended(Values[K]));
-  return Largest;
+  TRowSumLimit Limit;
+  Limit.LargestSafeX = Extended(LargestSafeX);
+  Limit.LargestX = Extended(LargestX);
+  return Limit;
 }
 
 TRowSumLimit RowSumLimit(const TLinearSystem& System)
 {
-  TRowSumLimit Limit;
-  Limit.LargestSafeX = Extended(LargestSafeX(System));
-  Limit.LargestX = LargestMagnitude(System.X, 1, System.Order);
-  return Limit;
+  return RowSumLimit(LargestMagnitude(System.X, 1, System.Order), LargestSafeX(System));
 }
 
 void SweepRows(TLinearSystem& System, TRowSumLimit& Limit)
@@ -121,16 +117,21 @@ double LargestSafeX(const TLinearSystem& System)
   // terms comes near 2^1024 below that bound).
   double LargestA = 0;
   for (int I = 1; I <= System.Order; ++I)
-    for (int J = 1; J <= System.Order; ++J)
-      LargestA = std::fmax(LargestA, std::fabs(System.A[I][J]));
+    LargestA = std::fmax(LargestA, LargestMagnitude(System.A[I], 1, System.Order));
   return LargestA == 0 ? 0x1p999 : 0x1p999 / (LargestA * System.Order);
+}
+
+double LargestMagnitude(const double* Values, int From, int To)
+{
+  double Largest = 0;
+  for (int K = From; K <= To; ++K)
+    Largest = std::fmax(Largest, std::fabs(Values[K]));
+  return Largest;
 }
 
 double ExactSweep(TLinearSystem& System, double LargestX, double LargestSafeX)
 {
-  TRowSumLimit Limit;
-  Limit.LargestSafeX = Extended(LargestSafeX);
-  Limit.LargestX = Extended(LargestX);
+  TRowSumLimit Limit = RowSumLimit(LargestX, LargestSafeX);
   SweepRows(System, Limit);
   return RoundToDouble(Limit.LargestX);
 }

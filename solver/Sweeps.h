@@ -36,6 +36,8 @@ void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor = nullptr);
 // The reference's arithmetic, for the terms and rows that the kernels'
 // proofs cannot settle. Each raises as the reference does at that step.
 
+// max |Values[k]| for k = From..To (0 for none).
+double LargestMagnitude(const double* Values, int From, int To);
 // The largest max|X| for which Order × max|A| × max|X| stays below 2^1000,
 // with a factor 2 to spare for the roundings of this bound: while the
 // iterate stays within it, no row sum can come near the double range and
