@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "Arithmetic.h"
 #include "LinearSystem.h"
-#include "NumberText.h"
 #include "Run.h"
-#include "SoftExtended.h"
-#include "Sweeps.h"
+#include "arithmetic/Arithmetic.h"
+#include "arithmetic/SoftExtended.h"
+#include "numbers/NumberText.h"
+#include "sweeps/Iterate.h"
+#include "sweeps/SweepReference.h"
 
 namespace {
 

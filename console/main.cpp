@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "Errors.h"
-#include "NumberText.h"
 #include "Run.h"
+#include "numbers/NumberText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Errors.h"
 #include "FuzzInput.h"
-#include "NumberText.h"
+#include "numbers/NumberText.h"
 
 namespace {
 

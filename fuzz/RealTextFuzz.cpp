@@ -7,7 +7,7 @@
 #include <locale.h>
 
 #include "FuzzInput.h"
-#include "NumberText.h"
+#include "numbers/NumberText.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Require(Plain.size() <= 23, "at most 23 characters", Text);
   for (std::size_t K = 0; K < Plain.size(); ++K) {
     const char C = Plain[K];
-    const bool Fine = Decimal(C) || C == '.' || C == 'E' ||
-                      (C == '-' && (K == 0 || Plain[K - 1] == 'E'));
+    const bool Fine =
+        Decimal(C) || C == '.' || C == 'E' || (C == '-' && (K == 0 || Plain[K - 1] == 'E'));
     Require(Fine, "only digits, separator, sign and exponent", Text);
   }
   Require((Value < 0) == (Plain[0] == '-'), "the sign", Text);

@@ -2,9 +2,9 @@
 
 #include <cfenv>
 
-#include "Arithmetic.h"
 #include "LinearSystem.h"
-#include "NumberText.h"
+#include "arithmetic/Arithmetic.h"
+#include "numbers/NumberText.h"
 
 namespace {
 

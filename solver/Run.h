@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "LinearSystem.h"
+#include "sweeps/Iterate.h"
 
 // The separator lines of the transcript.
 inline constexpr std::string_view Rule43 = "-------------------------------------------";

@@ -6,8 +6,8 @@
 
 #include "Errors.h"
 #include "ExpectThrow.h"
-#include "LinearSystem.h"
 #include "LoadSystem.h"
+#include "sweeps/Iterate.h"
 
 namespace {
 

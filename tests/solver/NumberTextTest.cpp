@@ -4,15 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <limits>
 #include <locale.h>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Errors.h"
 #include "ExpectThrow.h"
-#include "NumberText.h"
+#include "numbers/NumberText.h"
 
 namespace {
 
@@ -94,10 +94,33 @@ TEST(ParseIntegerText, AcceptsDecimalAndHexadecimal)
 
 TEST(ParseIntegerText, RefusesWithTheAnswerAsTyped)
 {
-  for (const std::string& Text : std::vector<std::string>
-       {"", " ", "+", "-", "12 ", "12.0", "1,0", "1 000", "--1", "+-1", "- 1", "\t1", "1e3",
-        "2147483648", "-2147483649", "99999999999", "$", "0x", "x", "$100000000", "$1G",
-        "$ 1", "0x-1", "abc", "\xef\xbc\x91", "1\xc2\xa0", std::string("1\0", 2)}) {
+  for (const std::string& Text : std::vector<std::string>{"",
+                                                          " ",
+                                                          "+",
+                                                          "-",
+                                                          "12 ",
+                                                          "12.0",
+                                                          "1,0",
+                                                          "1 000",
+                                                          "--1",
+                                                          "+-1",
+                                                          "- 1",
+                                                          "\t1",
+                                                          "1e3",
+                                                          "2147483648",
+                                                          "-2147483649",
+                                                          "99999999999",
+                                                          "$",
+                                                          "0x",
+                                                          "x",
+                                                          "$100000000",
+                                                          "$1G",
+                                                          "$ 1",
+                                                          "0x-1",
+                                                          "abc",
+                                                          "\xef\xbc\x91",
+                                                          "1\xc2\xa0",
+                                                          std::string("1\0", 2)}) {
     SCOPED_TRACE("text: \"" + Text + "\"");
     EXPECT_THROW_MSG(ParseIntegerText(Text), EConvertError,
                      "''" + Text + "'' is not a valid integer value");
@@ -173,10 +196,34 @@ TEST(ParseRealText, RoundsTheExactDecimalToExtended)
 
 TEST(ParseRealText, RefusesWithTheAnswerAsTyped)
 {
-  for (const std::string& Text : std::vector<std::string>
-       {"", " ", "+", "-", "e5", "1.5", "1,5,", "1,,5", "1 000", "1,5x", "INF", "NAN", "inf",
-        "$10", "0x10", "\t1", "1\t", "1e5000", "1e-5000", "1e4999", "+-1", "--1", "1e++1",
-        "1,5e3,", "\xef\xbc\x91", std::string("1\0", 2), "1,2e4933", "\xd9\xab"}) {
+  for (const std::string& Text : std::vector<std::string>{"",
+                                                          " ",
+                                                          "+",
+                                                          "-",
+                                                          "e5",
+                                                          "1.5",
+                                                          "1,5,",
+                                                          "1,,5",
+                                                          "1 000",
+                                                          "1,5x",
+                                                          "INF",
+                                                          "NAN",
+                                                          "inf",
+                                                          "$10",
+                                                          "0x10",
+                                                          "\t1",
+                                                          "1\t",
+                                                          "1e5000",
+                                                          "1e-5000",
+                                                          "1e4999",
+                                                          "+-1",
+                                                          "--1",
+                                                          "1e++1",
+                                                          "1,5e3,",
+                                                          "\xef\xbc\x91",
+                                                          std::string("1\0", 2),
+                                                          "1,2e4933",
+                                                          "\xd9\xab"}) {
     SCOPED_TRACE("text: \"" + Text + "\"");
     EXPECT_THROW_MSG(ParseRealText(Text, Comma), EConvertError,
                      "'" + Text + "' is not a valid floating point value");
@@ -232,11 +279,21 @@ TEST(ParseRealText, AgreesWithCorrectlyRoundedReference)
       Integer = "1";
     int Exponent = 0;
     switch (Shape) {
-    case 0: Exponent = int(Random() % 61) - 30; break;
-    case 1: Exponent = int(Random() % 9999) - 4999; break;
-    case 2: Exponent = int(Random() % 1000) - 500; break;
-    case 3: Exponent = int(Random() % 9000) - 4500; break;
-    default: Exponent = int(Random() % 9950) - 4990; break;
+    case 0:
+      Exponent = int(Random() % 61) - 30;
+      break;
+    case 1:
+      Exponent = int(Random() % 9999) - 4999;
+      break;
+    case 2:
+      Exponent = int(Random() % 1000) - 500;
+      break;
+    case 3:
+      Exponent = int(Random() % 9000) - 4500;
+      break;
+    default:
+      Exponent = int(Random() % 9950) - 4990;
+      break;
     }
     const std::string Mantissa = Integer + (Fraction.empty() ? "" : "," + Fraction);
     const std::string Text = Mantissa + "e" + std::to_string(Exponent);

@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "Arithmetic.h"
-#include "SoftExtended.h"
+#include "arithmetic/Arithmetic.h"
+#include "arithmetic/SoftExtended.h"
 
 namespace {
 

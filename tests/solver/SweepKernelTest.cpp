@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "LoadSystem.h"
-#include "SweepFmaScalar.h"
 #include "SweepSystems.h"
+#include "sweeps/portable/SweepFmaScalar.h"
 
 namespace {
 

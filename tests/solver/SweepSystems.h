@@ -12,7 +12,8 @@
 
 #include "Errors.h"
 #include "LinearSystem.h"
-#include "Sweeps.h"
+#include "sweeps/Iterate.h"
+#include "sweeps/SweepReference.h"
 
 enum class TSystemKind {
   RandomExponents,  // significands and exponents at random, mostly dominant

@@ -2,10 +2,10 @@
 // the extended type and rounded to double where it is stored.
 #include <cmath>
 
-#include "Arithmetic.h"
 #include "Errors.h"
-#include "SweepDriver.h"
-#include "Sweeps.h"
+#include "arithmetic/Arithmetic.h"
+#include "sweeps/SweepDriver.h"
+#include "sweeps/SweepReference.h"
 
 namespace {
 

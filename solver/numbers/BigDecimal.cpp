@@ -1,4 +1,4 @@
-#include "BigDecimal.h"
+#include "numbers/BigDecimal.h"
 
 #include <algorithm>
 #include <bit>
@@ -153,7 +153,8 @@ bool Divide(TBigUInt Numerator, TBigUInt Denominator, unsigned __int128& Quotien
     for (std::size_t K = 0; K < N; ++K) {
       const std::uint64_t Product = Estimate * V[K] + Carry;
       Carry = Product >> 32;
-      const std::int64_t Difference = std::int64_t(U[J + K]) - Borrow - std::int64_t(Product & 0xFFFFFFFF);
+      const std::int64_t Difference =
+          std::int64_t(U[J + K]) - Borrow - std::int64_t(Product & 0xFFFFFFFF);
       U[J + K] = std::uint32_t(Difference);
       Borrow = Difference < 0;
     }
@@ -270,7 +271,8 @@ bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Nega
   // Step 6: round Quotient × 2^BinaryExponent to the precision available at
   // its exponent (64 bits for a normal number, fewer for a denormal).
   const std::uint64_t High = std::uint64_t(Quotient >> 64);
-  const int Length = High != 0 ? 64 + std::bit_width(High) : std::bit_width(std::uint64_t(Quotient));
+  const int Length =
+      High != 0 ? 64 + std::bit_width(High) : std::bit_width(std::uint64_t(Quotient));
   const std::int64_t LeadingExponent = Length - 1 + BinaryExponent;
   std::int64_t Precision = SignificandBits;
   if (LeadingExponent < MinNormalExponent)
@@ -279,14 +281,14 @@ bool DecimalToExtended(std::string_view Digits, std::int64_t Exponent, bool Nega
     Precision = -1;   // keeps the rounding below from shifting by >= 128
   const int Dropped = int(Length - Precision);
   unsigned __int128 Kept128 = Dropped >= 128 ? 0 : Quotient >> Dropped;
-  const unsigned __int128 DroppedMask = Dropped >= 128 ? ~(unsigned __int128)0
-                                                       : (((unsigned __int128)1 << Dropped) - 1);
+  const unsigned __int128 DroppedMask =
+      Dropped >= 128 ? ~(unsigned __int128)0 : (((unsigned __int128)1 << Dropped) - 1);
   const unsigned __int128 Rest = Quotient & DroppedMask;
   const unsigned __int128 Half = (unsigned __int128)1 << (Dropped - 1);
   if (Rest > Half || (Rest == Half && (Sticky || (Kept128 & 1))))
     ++Kept128;
   std::int64_t UnitExponent = BinaryExponent + Dropped;  // exponent of Kept128's last bit
-  if (Kept128 >> SignificandBits) {  // the rounding carried into a 65th bit
+  if (Kept128 >> SignificandBits) {                      // the rounding carried into a 65th bit
     Kept128 >>= 1;
     ++UnitExponent;
   }

@@ -3,9 +3,9 @@
 // elsewhere) and the set-up shared by every instruction set.
 #include <cmath>
 
-#include "SweepDriver.h"
-#include "SweepFmaKernel.h"
-#include "SweepFmaScalar.h"
+#include "sweeps/SweepDriver.h"
+#include "sweeps/SweepFmaKernel.h"
+#include "sweeps/portable/SweepFmaScalar.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // file alone is compiled for those instructions.
 #include <immintrin.h>
 
-#include "SweepFmaKernel.h"
+#include "sweeps/SweepFmaKernel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Arithmetic.h"
+#include "arithmetic/Arithmetic.h"
 
 // Rounds Digits × 10^Exponent to the nearest extended value, ties to even,
 // with the sign given by Negative. Digits holds ASCII digits only, at least

@@ -1,34 +1,9 @@
-// The sweep implementations behind Iterate and the one place that picks
-// among them. The reference evaluates every term with the extended type;
-// the fused-multiply-add kernels compute in double and prove, term by term,
-// that the extended evaluation gives the same bits, taking the extended
-// type only where the proof fails. Every implementation leaves the record
-// (X, RowSum, PreviousX, ConvergedCount, SweepCount) and raises the errors
-// exactly as the reference does.
+// The reference sweeps, which evaluate every term with the extended type,
+// and the pieces of their arithmetic that the fast kernels fall back on.
 #pragma once
 
 #include "LinearSystem.h"
-
-enum class TSweepKernel {
-  Reference,  // the extended type throughout
-  Portable,   // scalar fused multiply-adds (every aarch64 CPU)
-  Avx2,       // four rows or terms per AVX2 fused multiply-add (x86-64)
-  Avx512,     // eight per AVX-512 fused multiply-add (x86-64)
-};
-
-// Whether this build and this CPU can run Kernel.
-bool SweepKernelAvailable(TSweepKernel Kernel);
-
-// The kernel Iterate uses now: the widest available one when the
-// floating-point environment is the default one (round to nearest, no
-// flush of denormals to zero), the reference otherwise.
-TSweepKernel ChooseSweepKernel();
-
-// Iterate with Kernel, which must be available. With ProofsFail every proof
-// is taken as failed (the worst case of the fast kernels): the results stay
-// the same, only the time changes.
-void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Monitor = nullptr,
-                 bool ProofsFail = false);
+#include "sweeps/SweepMonitor.h"
 
 // The reference: Iterate with the extended type throughout.
 void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor = nullptr);

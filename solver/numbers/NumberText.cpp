@@ -1,10 +1,10 @@
-#include "NumberText.h"
+#include "numbers/NumberText.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 
-#include "BigDecimal.h"
+#include "numbers/BigDecimal.h"
 
 namespace {
 
@@ -26,15 +26,18 @@ TUtf8Char EncodeSeparator(char32_t Code)
   if (Code < 0x800)
     return {{char(0xC0 | (Code >> 6)), char(0x80 | (Code & 0x3F))}, 2};
   if (Code < 0x10000)
-    return {{char(0xE0 | (Code >> 12)), char(0x80 | ((Code >> 6) & 0x3F)),
-             char(0x80 | (Code & 0x3F))},
-            3};
+    return {
+        {char(0xE0 | (Code >> 12)), char(0x80 | ((Code >> 6) & 0x3F)), char(0x80 | (Code & 0x3F))},
+        3};
   return {{char(0xF0 | (Code >> 18)), char(0x80 | ((Code >> 12) & 0x3F)),
            char(0x80 | ((Code >> 6) & 0x3F)), char(0x80 | (Code & 0x3F))},
           4};
 }
 
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+bool IsDigit(char C)
+{
+  return C >= '0' && C <= '9';
+}
 
 int HexDigit(char C)
 {
@@ -280,8 +283,8 @@ std::string RealText(double Value, char32_t Separator)
     return "0";
   // Step 2: 18 significant digits, ties to even ("d.ddd…de±x").
   char Buffer[32];
-  const auto Printed =
-      std::to_chars(Buffer, Buffer + sizeof Buffer, std::fabs(Value), std::chars_format::scientific, 17);
+  const auto Printed = std::to_chars(Buffer, Buffer + sizeof Buffer, std::fabs(Value),
+                                     std::chars_format::scientific, 17);
   char Digits[18];
   Digits[0] = Buffer[0];
   for (int K = 1; K < 18; ++K)

@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "SweepFma.h"
-#include "Sweeps.h"
+#include "sweeps/SweepFma.h"
+#include "sweeps/SweepReference.h"
 
 namespace {
 

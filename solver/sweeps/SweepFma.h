@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "LinearSystem.h"
+#include "sweeps/SweepMonitor.h"
 
 // Room for a whole vector past the last row and column, so that the last
 // lanes of a vector read and write zeros of their own.

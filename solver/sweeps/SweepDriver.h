@@ -7,6 +7,7 @@
 
 #include "Errors.h"
 #include "LinearSystem.h"
+#include "sweeps/SweepMonitor.h"
 
 // When to look in on the monitor: after about TermsBetweenLooks terms
 // (a millisecond or so of sweeps), counted per sweep, so that no clock is

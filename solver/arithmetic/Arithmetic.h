@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "Errors.h"
-#include "SoftExtended.h"
+#include "arithmetic/SoftExtended.h"
 
 static_assert(std::numeric_limits<double>::is_iec559);
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Arithmetic.h"
+#include "arithmetic/Arithmetic.h"
 
 // The decimal separator as UTF-8 text: "," for U+002C, "\u066B" for U+066B.
 // A value that is not a Unicode scalar value (or is NUL) gives ".".

@@ -2,7 +2,7 @@
 // for the portable kernel (and the tests of the proofs).
 #pragma once
 
-#include "SweepFmaKernel.h"
+#include "sweeps/SweepFmaKernel.h"
 
 namespace {
 

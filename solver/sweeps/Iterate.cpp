@@ -1,0 +1,120 @@
+#include "sweeps/Iterate.h"
+
+#include <cstdint>
+
+#include "arithmetic/Arithmetic.h"
+#include "sweeps/SweepFma.h"
+#include "sweeps/SweepReference.h"
+
+namespace {
+
+// The proofs of the fast kernels assume IEEE doubles rounded to nearest
+// with gradual underflow and no traps, and an extended type that rounds to
+// nearest with its full 64-bit significand.
+bool DefaultFloatEnvironment()
+{
+#if defined(__x86_64__)
+  // MXCSR: every exception masked, round to nearest, no flush to zero
+  // (bit 15), no denormals-are-zero (bit 6).
+  std::uint32_t Mxcsr;
+  __asm__ volatile("stmxcsr %0" : "=m"(Mxcsr));
+  bool Default = (Mxcsr & 0xffc0) == 0x1f80;
+#if defined(JACOBI_HARDWARE_EXTENDED)
+  // The hardware extended type's rounding lives in the x87 control word:
+  // round to nearest, 64-bit precision.
+  std::uint16_t ControlWord;
+  __asm__ volatile("fnstcw %0" : "=m"(ControlWord));
+  Default = Default && (ControlWord & 0x0f00) == 0x0300;
+#endif
+  return Default;
+#elif defined(__aarch64__)
+  // FPCR: round to nearest (RMode, bits 22-23), no flush to zero (FZ, bit
+  // 24), no traps (bits 8-12 and 15), no alternate handling (bits 0-1).
+  std::uint64_t Fpcr;
+  __asm__ volatile("mrs %0, fpcr" : "=r"(Fpcr));
+  const std::uint64_t Modes = (3u << 22) | (1u << 24) | (0x1fu << 8) | (1u << 15) | 3u;
+  return (Fpcr & Modes) == 0;
+#else
+  return false;
+#endif
+}
+
+#if defined(__x86_64__)
+// Clears the vector registers' upper halves once the vector sweeps end,
+// however they end.
+class TUpperHalvesGuard {
+public:
+  TUpperHalvesGuard() = default;
+  TUpperHalvesGuard(const TUpperHalvesGuard&) = delete;
+  TUpperHalvesGuard& operator=(const TUpperHalvesGuard&) = delete;
+  ~TUpperHalvesGuard() { ClearUpperHalves(); }
+};
+#endif
+
+}  // namespace
+
+bool SweepKernelAvailable(TSweepKernel Kernel)
+{
+  switch (Kernel) {
+  case TSweepKernel::Reference:
+  case TSweepKernel::Portable:
+    return true;
+#if defined(__x86_64__)
+  case TSweepKernel::Avx2:
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  case TSweepKernel::Avx512:
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
+#endif
+  default:
+    return false;
+  }
+}
+
+TSweepKernel ChooseSweepKernel()
+{
+  if (!DefaultFloatEnvironment())
+    return TSweepKernel::Reference;
+#if defined(__x86_64__)
+  // Without FMA the portable kernel would call a software fma: slower than
+  // the reference.
+  if (SweepKernelAvailable(TSweepKernel::Avx512))
+    return TSweepKernel::Avx512;
+  if (SweepKernelAvailable(TSweepKernel::Avx2))
+    return TSweepKernel::Avx2;
+  return TSweepKernel::Reference;
+#elif defined(__aarch64__)
+  return TSweepKernel::Portable;
+#else
+  return TSweepKernel::Reference;
+#endif
+}
+
+void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Monitor,
+                 bool ProofsFail)
+{
+  switch (Kernel) {
+  case TSweepKernel::Portable:
+    IterateFma(FmaSweepPortable, System, Monitor, ProofsFail);
+    return;
+#if defined(__x86_64__)
+  case TSweepKernel::Avx2: {
+    const TUpperHalvesGuard Guard;
+    IterateFma(FmaSweepAvx2, System, Monitor, ProofsFail);
+    return;
+  }
+  case TSweepKernel::Avx512: {
+    const TUpperHalvesGuard Guard;
+    IterateFma(FmaSweepAvx512, System, Monitor, ProofsFail);
+    return;
+  }
+#endif
+  default:
+    IterateReference(System, Monitor);
+    return;
+  }
+}
+
+void Iterate(TLinearSystem& System, TSweepMonitor* Monitor)
+{
+  IterateWith(ChooseSweepKernel(), System, Monitor);
+}
