@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
   Icon.addFile(QStringLiteral(":/icons/jacobi-48.png"));
   Icon.addFile(QStringLiteral(":/icons/jacobi-256.png"));
   QApplication::setWindowIcon(Icon);
-  QGuiApplication::setDesktopFileName(QStringLiteral(JACOBI_DESKTOP_ID));
+  QGuiApplication::setDesktopFileName(QStringLiteral(JACOBI_APP_ID));
   TForm1 Window;
   Form1 = &Window;
   Window.show();
