@@ -367,9 +367,7 @@ void TMessageText::mouseReleaseEvent(QMouseEvent* Event)
   QClipboard* Clipboard = QGuiApplication::clipboard();
   if (Event->button() == Qt::LeftButton && Selection.hasSelection() &&
       Clipboard->supportsSelection())
-    Clipboard->setText(Message.mid(Selection.selectionStart(),
-                                   Selection.selectionEnd() - Selection.selectionStart()),
-                       QClipboard::Selection);
+    Clipboard->setText(SelectedText(), QClipboard::Selection);
 }
 
 void TMessageText::mouseDoubleClickEvent(QMouseEvent* Event)
@@ -400,10 +398,15 @@ void TMessageText::contextMenuEvent(QContextMenuEvent* Event)
   Menu.exec(Event->globalPos());
 }
 
+QString TMessageText::SelectedText() const
+{
+  return Message.mid(Selection.selectionStart(),
+                     Selection.selectionEnd() - Selection.selectionStart());
+}
+
 void TMessageText::Copy() const
 {
-  const int Start = Selection.selectionStart(), End = Selection.selectionEnd();
-  QGuiApplication::clipboard()->setText(Start == End ? Message : Message.mid(Start, End - Start));
+  QGuiApplication::clipboard()->setText(Selection.hasSelection() ? SelectedText() : Message);
 }
 
 TErrorBox::TErrorBox(QWidget* Owner, const QString& Caption, const QString& Text)

@@ -64,6 +64,8 @@ public:
   TMessageText(const QString& Text, QWidget* Parent);
 
   QString Text() const { return Message; }
+  // The part of Text selected, empty when nothing is.
+  QString SelectedText() const;
   // Puts the selected part of the text, or all of it when nothing is
   // selected, on the clipboard.
   void Copy() const;

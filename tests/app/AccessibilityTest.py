@@ -85,25 +85,32 @@ def TypeKeys(Text):
     pyatspi.Registry.generateKeyboardEvent(0xFF0D, None, pyatspi.KEY_SYM)  # Return
 
 
-def Clipboard():
-    Result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
-                            timeout=10)
-    return Result.stdout.decode("utf-8") if Result.returncode == 0 else None
+def Selection(Name, Expected):
+    """The X selection Name ("primary": the text selected with the mouse, or
+    "clipboard"), once it is Expected or after five seconds."""
+    def Read():
+        Result = subprocess.run(["xclip", "-selection", Name, "-o"], capture_output=True,
+                                timeout=10)
+        return Result.stdout.decode("utf-8") if Result.returncode == 0 else None
+    End = time.monotonic() + 5
+    Text = Read()
+    while Text != Expected and time.monotonic() < End:
+        time.sleep(0.05)
+        Text = Read()
+    return Text
 
 
-def ClickAndCopy(X, Y, Clicks):
-    """Clicks at X, Y, presses Ctrl+C and returns the clipboard's text."""
-    # xclip holds this text until the program takes the clipboard.
-    Before = "nothing copied"
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=Before.encode(), timeout=10)
+def ClickAndCopy(What, X, Y, Clicks, Expected):
+    """Clicks at X, Y Clicks times, then presses Ctrl+C: checks that both
+    the selection and the copy are Expected."""
     for _ in range(Clicks):
         pyatspi.Registry.generateMouseEvent(X, Y, "b1c")
+    Check(f"{What} selects", Selection("primary", Expected), Expected)
     Control = 1 << pyatspi.MODIFIER_CONTROL
     pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_LOCKMODIFIERS)
     pyatspi.Registry.generateKeyboardEvent(ord("c"), None, pyatspi.KEY_SYM)
     pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_UNLOCKMODIFIERS)
-    return WaitFor("the copy", lambda: None if Clipboard() in (None, Before) else Clipboard(),
-                   Timeout=10)
+    Check(f"{What} and Ctrl+C copy", Selection("clipboard", Expected), Expected)
 
 
 def AnswerDialog(Application, Caption, EditName, Answer):
@@ -165,12 +172,15 @@ def Main():
     # Step 4: a double click in the answer selects it, a triple click all of
     # the text; Ctrl+C copies the selection.
     X, Y = Text.x + Text.width // 2, Text.y + Text.height // 2
-    Check("a double click copies the answer", ClickAndCopy(X, Y, 2), LongAnswer)
+    ClickAndCopy("a double click in the answer", X, Y, 2, LongAnswer)
     time.sleep(1)
-    Check("a triple click copies the message", ClickAndCopy(X, Y, 3), ExpectedMessage)
+    ClickAndCopy("a triple click", X, Y, 3, ExpectedMessage)
 
-    # Step 5: OK closes the box; the memo reads the run's lines.
-    Press(Ok)
+    # Step 5: Return, typed with the focus in the text, chooses OK; the memo
+    # reads the run's lines.
+    Check("the text has the focus after the clicks",
+          Label.getState().contains(pyatspi.STATE_FOCUSED), True)
+    pyatspi.Registry.generateKeyboardEvent(0xFF0D, None, pyatspi.KEY_SYM)
     WaitFor("the error box to close", lambda: None if Showing(Alert) else True)
     Check("the memo's text", Memo.queryText().getText(0, -1), ExpectedMemo)
     Press(Descendant(Frame, "push button", "Limpar"))

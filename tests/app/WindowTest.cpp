@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <utility>
+
 #include "LinearSystem.h"
 #include "Platform.h"
 #include "Unit1.h"
@@ -37,19 +39,20 @@ QString AccessibleName(QWidget* Widget)
   return QAccessible::queryAccessibleInterface(Widget)->text(QAccessible::Name);
 }
 
-// Clicks on Widget's centre Clicks times in a row, then presses Ctrl+C:
-// the clipboard's text.
-QString ClickAndCopy(QWidget* Widget, int Clicks)
+// Clicks on Text's centre Clicks times in a row, then presses Ctrl+C: the
+// text selected, and the clipboard's text.
+std::pair<QString, QString> ClickAndCopy(TMessageText* Text, int Clicks)
 {
   QGuiApplication::clipboard()->clear();
-  const QPoint Centre = Widget->rect().center();
-  QTest::mouseClick(Widget, Qt::LeftButton, {}, Centre);
+  const QPoint Centre = Text->rect().center();
+  QTest::mouseClick(Text, Qt::LeftButton, {}, Centre);
   if (Clicks >= 2)
-    QTest::mouseDClick(Widget, Qt::LeftButton, {}, Centre);
+    QTest::mouseDClick(Text, Qt::LeftButton, {}, Centre);
   if (Clicks >= 3)
-    QTest::mouseClick(Widget, Qt::LeftButton, {}, Centre);
-  QTest::keyClick(Widget, Qt::Key_C, Qt::ControlModifier);
-  return QGuiApplication::clipboard()->text();
+    QTest::mouseClick(Text, Qt::LeftButton, {}, Centre);
+  const QString Selected = Text->SelectedText();
+  QTest::keyClick(Text, Qt::Key_C, Qt::ControlModifier);
+  return {Selected, QGuiApplication::clipboard()->text()};
 }
 
 QString Joined(const QStringList& Lines)
@@ -87,9 +90,10 @@ public:
   // The error box as a screen reader reads it: an alert with a label.
   QAccessible::Role ErrorRole = QAccessible::NoRole, ErrorTextRole = QAccessible::NoRole;
   QString ErrorAccessibleText;
-  // Copied with Ctrl+C: after a triple click on the text, after a double
-  // click in its middle, with nothing selected.
-  QString ErrorCopied, ErrorWordCopied, ErrorCopiedUnselected;
+  // Selected and copied with Ctrl+C: after a triple click on the text,
+  // after a double click in its middle; copied with nothing selected.
+  std::pair<QString, QString> ErrorCopied, ErrorWordCopied;
+  QString ErrorCopiedUnselected;
   // The lines the error box's text takes.
   int ErrorLines = 0;
   int Boxes = 0;
@@ -127,7 +131,7 @@ private:
                                                   Icon->pixmap().devicePixelRatio())
                                           .toImage();
       ErrorButtons = int(Box->findChildren<QPushButton*>().size());
-      auto* Text = Box->findChild<QWidget*>("Message");
+      auto* Text = Box->findChild<TMessageText*>("Message");
       BoxFits = Box->frameGeometry().width() <= Box->screen()->geometry().width() &&
                 Text->geometry().right() < Box->width() &&
                 Text->heightForWidth(Text->width()) <= Text->height();
@@ -336,7 +340,7 @@ private slots:
       QCOMPARE(User.ErrorRole, QAccessible::AlertMessage);
       QCOMPARE(User.ErrorTextRole, QAccessible::StaticText);
       QCOMPARE(User.ErrorAccessibleText, Box);
-      QCOMPARE(User.ErrorCopied, Box);
+      QCOMPARE(User.ErrorCopied, std::pair(Box, Box));
       QCOMPARE(User.ErrorCopiedUnselected, Box);
       QCOMPARE(int(Memo().count(u'\n')), Lines);
     }
@@ -648,8 +652,8 @@ private slots:
     // a copy get the message, a double click in the answer copies it alone.
     QVERIFY(User.ErrorLines >= 3);
     QCOMPARE(User.ErrorAccessibleText, User.ErrorText);
-    QCOMPARE(User.ErrorCopied, User.ErrorText);
-    QCOMPARE(User.ErrorWordCopied, Answer);
+    QCOMPARE(User.ErrorCopied, std::pair(User.ErrorText, User.ErrorText));
+    QCOMPARE(User.ErrorWordCopied, std::pair(Answer, Answer));
   }
 
   void errorBoxKeepsEveryCharacter_data()
