@@ -1,23 +1,37 @@
 #include "Platform.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "Errors.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -108,6 +122,12 @@ QString AskText(QWidget* Owner, const QString& Caption, const QString& Prompt,
   Edit->setMaxLength(255);
   Edit->setText(Default);
   Edit->selectAll();
+  // A screen reader names the edit box by the prompt, or by the caption
+  // where the prompt is empty. The label is its buddy too, unless the
+  // prompt has an "&", which a buddy would take for a mnemonic and hide.
+  Edit->setAccessibleName(Prompt.isEmpty() ? Caption : Prompt);
+  if (!Prompt.isEmpty() && !Prompt.contains(u'&'))
+    PromptLabel->setBuddy(Edit);
   const int EditTop = Layout.LabelTop + Needed.height() + 5;
   Edit->setGeometry(Layout.LabelLeft, EditTop, Layout.EditWidth, Edit->sizeHint().height());
 
@@ -202,43 +222,249 @@ QString ApplicationTitle(const QString& ExecutablePath)
   return Name.left(1) + Name.mid(1).toLower();
 }
 
-QString BreakableText(const QString& Text)
+namespace {
+
+QAccessibleInterface* AccessibleWindowPart(const QString& ClassName, QObject* Object)
 {
-  // Words up to this long wrap as words; a longer one (a pasted answer)
-  // may break between any two of its characters.
-  constexpr qsizetype LongestWord = 30;
-  QString Result;
-  Result.reserve(Text.size() * 2);
-  qsizetype WordBegin = 0;
-  for (qsizetype K = 0; K <= Text.size(); ++K) {
-    if (K < Text.size() && !Text[K].isSpace())
-      continue;
-    const QStringView Word = QStringView(Text).mid(WordBegin, K - WordBegin);
-    if (Word.size() <= LongestWord) {
-      Result += Word;
-    } else {
-      for (qsizetype C = 0; C < Word.size(); ++C) {
-        Result += Word[C];
-        // Never between the two halves of a surrogate pair.
-        if (C + 1 < Word.size() && !Word[C].isHighSurrogate())
-          Result += QChar(0x200B);
-      }
-    }
-    if (K < Text.size())
-      Result += Text[K];
-    WordBegin = K + 1;
+  auto* Widget = qobject_cast<QWidget*>(Object);
+  if (Widget == nullptr)
+    return nullptr;
+  // A plain widget is a filler to a screen reader: these say what they are.
+  if (ClassName == QLatin1String("TForm1"))
+    return new QAccessibleWidget(Widget, QAccessible::Window);
+  if (ClassName == QLatin1String("TErrorBox"))
+    return new QAccessibleWidget(Widget, QAccessible::AlertMessage);
+  if (ClassName == QLatin1String("TMessageText"))
+    return new QAccessibleWidget(Widget, QAccessible::StaticText);
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibleRoles()
+{
+  static const bool Installed = [] {
+    QAccessible::installFactory(AccessibleWindowPart);
+    return true;
+  }();
+  Q_UNUSED(Installed);
+}
+
+TMessageText::TMessageText(const QString& Text, QWidget* Parent) : QWidget(Parent), Message(Text)
+{
+  InstallAccessibleRoles();
+  // A screen reader reads the message as the label's name.
+  setAccessibleName(Text);
+  setFocusPolicy(Qt::ClickFocus);
+  setCursor(Qt::IBeamCursor);
+  QSizePolicy Policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  Policy.setHeightForWidth(true);
+  setSizePolicy(Policy);
+  QTextOption Option;
+  Option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  Document.setDefaultTextOption(Option);
+  Document.setDocumentMargin(0);
+  Document.setUndoRedoEnabled(false);
+  Document.setDefaultFont(font());
+  // One position of the document per character of Text, so that a
+  // selection is a part of Text: a line break is shown as a line separator
+  // (a paragraph break would take "\r\n" as one).
+  QString Shown = Text;
+  for (QChar& Char : Shown)
+    if (Char == u'\r' || Char == u'\n' || Char == QChar::ParagraphSeparator)
+      Char = QChar::LineSeparator;
+  Document.setPlainText(Shown);
+  Selection = QTextCursor(&Document);
+}
+
+QTextDocument& TMessageText::LaidOut(int Width) const
+{
+  if (Document.textWidth() != Width)
+    Document.setTextWidth(Width);
+  return Document;
+}
+
+QSize TMessageText::sizeHint() const
+{
+  // Where a message box wraps its text: half the screen, at most 500 pixels.
+  const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  const int WrapWidth = std::min(Screen->availableGeometry().width() / 2, 500);
+  const int Width = std::min(int(std::ceil(LaidOut(-1).idealWidth())), WrapWidth);
+  return {Width, heightForWidth(Width)};
+}
+
+int TMessageText::heightForWidth(int Width) const
+{
+  return int(std::ceil(LaidOut(Width).size().height()));
+}
+
+void TMessageText::changeEvent(QEvent* Event)
+{
+  if (Event->type() == QEvent::FontChange) {
+    Document.setDefaultFont(font());
+    updateGeometry();
   }
-  return Result;
+  QWidget::changeEvent(Event);
+}
+
+void TMessageText::paintEvent(QPaintEvent*)
+{
+  QPainter Painter(this);
+  QAbstractTextDocumentLayout::PaintContext Context;
+  Context.palette = palette();
+  Context.palette.setBrush(QPalette::Text, palette().brush(QPalette::WindowText));
+  if (Selection.hasSelection()) {
+    QAbstractTextDocumentLayout::Selection Selected;
+    Selected.cursor = Selection;
+    Selected.format.setBackground(palette().brush(QPalette::Highlight));
+    Selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+    Context.selections.append(Selected);
+  }
+  LaidOut(width()).documentLayout()->draw(&Painter, Context);
+}
+
+int TMessageText::PositionAt(QPointF Point) const
+{
+  return LaidOut(width()).documentLayout()->hitTest(Point, Qt::FuzzyHit);
+}
+
+void TMessageText::SelectAll()
+{
+  Selection.select(QTextCursor::Document);
+  update();
+}
+
+void TMessageText::mousePressEvent(QMouseEvent* Event)
+{
+  if (Event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(Event);
+    return;
+  }
+  DraggingChars =
+      !TripleClick.isValid() || TripleClick.hasExpired(QApplication::doubleClickInterval());
+  TripleClick.invalidate();
+  if (DraggingChars)
+    Selection.setPosition(PositionAt(Event->position()), Event->modifiers() & Qt::ShiftModifier
+                                                             ? QTextCursor::KeepAnchor
+                                                             : QTextCursor::MoveAnchor);
+  else
+    Selection.select(QTextCursor::Document);
+  update();
+}
+
+void TMessageText::mouseMoveEvent(QMouseEvent* Event)
+{
+  if (!(Event->buttons() & Qt::LeftButton) || !DraggingChars)
+    return;
+  Selection.setPosition(PositionAt(Event->position()), QTextCursor::KeepAnchor);
+  update();
+}
+
+void TMessageText::mouseReleaseEvent(QMouseEvent* Event)
+{
+  // Under X the selection is also the primary selection (a middle click
+  // pastes it).
+  QClipboard* Clipboard = QGuiApplication::clipboard();
+  if (Event->button() == Qt::LeftButton && Selection.hasSelection() &&
+      Clipboard->supportsSelection())
+    Clipboard->setText(SelectedText(), QClipboard::Selection);
+}
+
+void TMessageText::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+  if (Event->button() != Qt::LeftButton)
+    return;
+  Selection.setPosition(PositionAt(Event->position()));
+  Selection.select(QTextCursor::WordUnderCursor);
+  DraggingChars = false;
+  TripleClick.start();
+  update();
+}
+
+void TMessageText::keyPressEvent(QKeyEvent* Event)
+{
+  if (Event == QKeySequence::SelectAll)
+    SelectAll();
+  else
+    Event->ignore();
+}
+
+void TMessageText::contextMenuEvent(QContextMenuEvent* Event)
+{
+  QMenu Menu(this);
+  Menu.addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, &TMessageText::Copy);
+  Menu.addAction(QStringLiteral("Select All"), QKeySequence::SelectAll, this,
+                 &TMessageText::SelectAll);
+  Menu.exec(Event->globalPos());
+}
+
+QString TMessageText::SelectedText() const
+{
+  return Message.mid(Selection.selectionStart(),
+                     Selection.selectionEnd() - Selection.selectionStart());
+}
+
+void TMessageText::Copy() const
+{
+  QGuiApplication::clipboard()->setText(Selection.hasSelection() ? SelectedText() : Message);
+}
+
+TErrorBox::TErrorBox(QWidget* Owner, const QString& Caption, const QString& Text)
+    : QDialog(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+  InstallAccessibleRoles();
+  setObjectName("ErrorBox");
+  setWindowTitle(Caption);
+  setModal(true);
+
+  // The style's stop icon, at the size of a message box's icon.
+  auto* Icon = new QLabel(this);
+  Icon->setObjectName("Icon");
+  const int IconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+  Icon->setPixmap(style()
+                      ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
+                      .pixmap(QSize(IconSize, IconSize), devicePixelRatio()));
+
+  Message = new TMessageText(Text, this);
+  Message->setObjectName("Message");
+
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  Buttons->setCenterButtons(style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this));
+  QPushButton* Ok = Buttons->button(QDialogButtonBox::Ok);
+  Ok->setDefault(true);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+  auto* Layout = new QGridLayout(this);
+  Layout->addWidget(Icon, 0, 0, Qt::AlignTop);
+  Layout->addItem(new QSpacerItem(7, 1, QSizePolicy::Fixed, QSizePolicy::Fixed), 0, 1);
+  Layout->addWidget(Message, 0, 2, Qt::AlignVCenter);
+  Layout->addWidget(Buttons, 1, 0, 1, 3);
+  Layout->setSizeConstraint(QLayout::SetFixedSize);
+  Ok->setFocus();
+}
+
+void TErrorBox::keyPressEvent(QKeyEvent* Event)
+{
+  if (Event == QKeySequence::Copy)
+    Message->Copy();
+  else
+    QDialog::keyPressEvent(Event);
+}
+
+void TErrorBox::showEvent(QShowEvent* Event)
+{
+  // A screen reader announces the box as it opens.
+  QAccessibleEvent Alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&Alert);
+  QDialog::showEvent(Event);
 }
 
 void ShowErrorBox(QWidget* Parent, const std::string& Message)
 {
-  QMessageBox Box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
-                  BreakableText(QString::fromStdString(ErrorBoxText(Message))), QMessageBox::Ok,
-                  Parent);
-  Box.setObjectName("ErrorBox");
-  // The message quotes the user's answer: never read it as markup.
-  Box.setTextFormat(Qt::PlainText);
+  // The message quotes the user's answer: it is shown as plain text.
+  TErrorBox Box(Parent, ApplicationTitle(QCoreApplication::applicationFilePath()),
+                QString::fromStdString(ErrorBoxText(Message)));
   Box.exec();
 }
 

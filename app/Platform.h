@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <string>
 
@@ -44,13 +47,81 @@ char32_t LocaleDecimalSeparator();
 // case. "/usr/bin/Jacobi.Bin" -> "Jacobi".
 QString ApplicationTitle(const QString& ExecutablePath);
 
-// Text that a label may break anywhere inside a word too long for a line
-// (a zero-width space between its characters); other text is unchanged.
-QString BreakableText(const QString& Text);
+// Gives the window's own widgets their roles for assistive technology: the
+// main window a frame, the error box an alert, its message a label. Called
+// by their constructors; installs once.
+void InstallAccessibleRoles();
 
-// Shows the error box, owned by Parent: the stop icon, one OK button,
-// Message with the final full stop (wrapped to fit the screen, even inside
-// a pasted answer without spaces), the application title as caption.
+// A label's text, selectable with the mouse, that wraps at spaces and,
+// where a word is too long for a line (a pasted answer), inside the word.
+// What it shows, copies and gives a screen reader is exactly Text. It is
+// as wide as Text on one line, up to the width at which a message box
+// wraps its text; a double click selects a word, a triple click all.
+class TMessageText : public QWidget {
+  Q_OBJECT
+
+public:
+  TMessageText(const QString& Text, QWidget* Parent);
+
+  QString Text() const { return Message; }
+  // The part of Text selected, empty when nothing is.
+  QString SelectedText() const;
+  // Puts the selected part of the text, or all of it when nothing is
+  // selected, on the clipboard.
+  void Copy() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int Width) const override;
+
+protected:
+  void changeEvent(QEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void contextMenuEvent(QContextMenuEvent* Event) override;
+
+private:
+  // The text laid out Width pixels wide (unwrapped when Width < 0).
+  QTextDocument& LaidOut(int Width) const;
+  int PositionAt(QPointF Point) const;
+  void SelectAll();
+
+  QString Message;
+  mutable QTextDocument Document;
+  QTextCursor Selection;
+  // Started by a double click: a click before it expires is a triple click.
+  QElapsedTimer TripleClick;
+  // A drag with the button held moves the selection's end: after a single
+  // click, not after a double or triple one.
+  bool DraggingChars = false;
+};
+
+// The error box, owned by Owner: the stop icon, Text, one OK button,
+// Caption in the title bar. Ctrl+C copies the selected part of the text,
+// or all of it.
+class TErrorBox : public QDialog {
+  Q_OBJECT
+
+public:
+  TErrorBox(QWidget* Owner, const QString& Caption, const QString& Text);
+
+  QString Text() const { return Message->Text(); }
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+private:
+  TMessageText* Message;
+};
+
+// Shows the error box, owned by Parent, and waits until it is closed:
+// Message with the final full stop, the application title as caption.
 void ShowErrorBox(QWidget* Parent, const std::string& Message);
 
 // The box that shows long sweeps: "Iteração 1234 de 5000" with a progress

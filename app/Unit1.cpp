@@ -142,6 +142,8 @@ private:
 
 TForm1::TForm1(QWidget* Parent) : QWidget(Parent), Separator(::LocaleDecimalSeparator())
 {
+  // Before anything asks this window for its role: a frame, not a filler.
+  InstallAccessibleRoles();
   setObjectName("Form1");
   setWindowTitle(QStringLiteral("Método Jacobi"));
   resize(814, 616);
@@ -161,6 +163,10 @@ TForm1::TForm1(QWidget* Parent) : QWidget(Parent), Separator(::LocaleDecimalSepa
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Tab moves the focus to the buttons, as in any form.
   Memo1->setTabChangesFocus(true);
+  // What a screen reader says of the memo.
+  Memo1->setAccessibleName(QStringLiteral("Transcrição"));
+  Memo1->setAccessibleDescription(
+      QStringLiteral("Os valores dados em cada execução, a solução e o número de iterações"));
 
   Button1 = new QPushButton(QStringLiteral("Limpar"), this);
   Button1->setObjectName("Button1");

@@ -2,16 +2,20 @@
 // the edit box, pressing Return or Escape, reading the memo.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+
+#include <utility>
 
 #include "LinearSystem.h"
 #include "Platform.h"
@@ -23,6 +27,33 @@ const QString R43(43, u'-');
 const QString R23(23, u'-');
 
 const QStringList WorkedAnswers = {"2", "4", "1", "1", "2", "3", "2", "25", "0", "0", "0,0001"};
+
+// What a screen reader reads of Widget: its role and name.
+QAccessible::Role AccessibleRole(QWidget* Widget)
+{
+  return QAccessible::queryAccessibleInterface(Widget)->role();
+}
+
+QString AccessibleName(QWidget* Widget)
+{
+  return QAccessible::queryAccessibleInterface(Widget)->text(QAccessible::Name);
+}
+
+// Clicks on Text's centre Clicks times in a row, then presses Ctrl+C: the
+// text selected, and the clipboard's text.
+std::pair<QString, QString> ClickAndCopy(TMessageText* Text, int Clicks)
+{
+  QGuiApplication::clipboard()->clear();
+  const QPoint Centre = Text->rect().center();
+  QTest::mouseClick(Text, Qt::LeftButton, {}, Centre);
+  if (Clicks >= 2)
+    QTest::mouseDClick(Text, Qt::LeftButton, {}, Centre);
+  if (Clicks >= 3)
+    QTest::mouseClick(Text, Qt::LeftButton, {}, Centre);
+  const QString Selected = Text->SelectedText();
+  QTest::keyClick(Text, Qt::Key_C, Qt::ControlModifier);
+  return {Selected, QGuiApplication::clipboard()->text()};
+}
 
 QString Joined(const QStringList& Lines)
 {
@@ -51,9 +82,20 @@ public:
   }
 
   QStringList Captions, Prompts, Defaults;
+  // The edit boxes' names for a screen reader, and the labels that name them.
+  QStringList EditNames, EditLabels;
   QString ErrorText, ErrorTitle;
-  QMessageBox::Icon ErrorIcon = QMessageBox::NoIcon;
+  bool ErrorIconIsStop = false;
   int ErrorButtons = 0;
+  // The error box as a screen reader reads it: an alert with a label.
+  QAccessible::Role ErrorRole = QAccessible::NoRole, ErrorTextRole = QAccessible::NoRole;
+  QString ErrorAccessibleText;
+  // Selected and copied with Ctrl+C: after a triple click on the text,
+  // after a double click in its middle; copied with nothing selected.
+  std::pair<QString, QString> ErrorCopied, ErrorWordCopied;
+  QString ErrorCopiedUnselected;
+  // The lines the error box's text takes.
+  int ErrorLines = 0;
   int Boxes = 0;
   // Every dialog and box seen was owned by the main window.
   bool AllOwned = true;
@@ -77,16 +119,31 @@ private:
       return;
     Modal->setProperty("answered", true);
     AllOwned = AllOwned && Modal->parentWidget() == Form1;
-    if (auto* Box = qobject_cast<QMessageBox*>(Modal)) {
+    if (auto* Box = qobject_cast<TErrorBox*>(Modal)) {
       ++Boxes;
-      ErrorText = Box->text().remove(QChar(0x200B));
+      ErrorText = Box->Text();
       ErrorTitle = Box->windowTitle();
-      ErrorIcon = Box->icon();
-      ErrorButtons = int(Box->buttons().size());
-      const auto* Label = Box->findChild<QLabel*>("qt_msgbox_label");
+      const QLabel* Icon = Box->findChild<QLabel*>("Icon");
+      const QIcon Stop = Box->style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, Box);
+      ErrorIconIsStop =
+          !Icon->pixmap().isNull() &&
+          Icon->pixmap().toImage() == Stop.pixmap(Icon->pixmap().deviceIndependentSize().toSize(),
+                                                  Icon->pixmap().devicePixelRatio())
+                                          .toImage();
+      ErrorButtons = int(Box->findChildren<QPushButton*>().size());
+      auto* Text = Box->findChild<TMessageText*>("Message");
       BoxFits = Box->frameGeometry().width() <= Box->screen()->geometry().width() &&
-                Label->width() <= Box->width() &&
-                Label->heightForWidth(Label->width()) <= Label->height();
+                Text->geometry().right() < Box->width() &&
+                Text->heightForWidth(Text->width()) <= Text->height();
+      ErrorLines = Text->height() / Text->fontMetrics().lineSpacing();
+      ErrorRole = AccessibleRole(Box);
+      ErrorTextRole = AccessibleRole(Text);
+      ErrorAccessibleText = AccessibleName(Text);
+      QGuiApplication::clipboard()->clear();
+      QTest::keyClick(Box->findChild<QPushButton*>(), Qt::Key_C, Qt::ControlModifier);
+      ErrorCopiedUnselected = QGuiApplication::clipboard()->text();
+      ErrorWordCopied = ClickAndCopy(Text, 2);
+      ErrorCopied = ClickAndCopy(Text, 3);
       QTest::keyClick(Box, Qt::Key_Return);
       return;
     }
@@ -95,6 +152,9 @@ private:
     Captions << Modal->windowTitle();
     Prompts << Modal->findChild<QLabel*>("Prompt")->text();
     Defaults << Edit->text();
+    EditNames << AccessibleName(Edit);
+    const auto Labels = QAccessible::queryAccessibleInterface(Edit)->relations(QAccessible::Label);
+    EditLabels << (Labels.isEmpty() ? QString() : Labels.front().first->text(QAccessible::Name));
     const QString Answer = Answers.isEmpty() ? QStringLiteral("<Escape>") : Answers.takeFirst();
     if (Answer == "<Escape>")
       QTest::keyClick(Edit, Qt::Key_Escape);
@@ -198,6 +258,21 @@ private slots:
     QVERIFY(Memo().isEmpty());
   }
 
+  void screenReaderNamesTheWindow()
+  {
+    QCOMPARE(AccessibleRole(Form), QAccessible::Window);
+    QCOMPARE(AccessibleName(Form), QStringLiteral("Método Jacobi"));
+    QCOMPARE(AccessibleRole(Form->Memo1), QAccessible::EditableText);
+    QCOMPARE(AccessibleName(Form->Memo1), QStringLiteral("Transcrição"));
+    QVERIFY(!QAccessible::queryAccessibleInterface(Form->Memo1)
+                 ->text(QAccessible::Description)
+                 .isEmpty());
+    QCOMPARE(AccessibleRole(Form->Button1), QAccessible::Button);
+    QCOMPARE(AccessibleName(Form->Button1), QStringLiteral("Limpar"));
+    QCOMPARE(AccessibleRole(Form->Button2), QAccessible::Button);
+    QCOMPARE(AccessibleName(Form->Button2), QStringLiteral("Executar"));
+  }
+
   void workedExampleFillsTheMemo()
   {
     TUser User(WorkedAnswers);
@@ -211,6 +286,13 @@ private slots:
     QCOMPARE(User.Prompts, QStringList({"Ordem", "a[1,1]", "a[1,2]", "b[1]", "a[2,1]", "a[2,2]",
                                         "b[2]", "", "x1", "x2", ""}));
     QCOMPARE(User.Defaults, QStringList(11, QString()));
+    // A screen reader names each edit box by its prompt, by the caption
+    // where the prompt is empty; the prompt's label labels the edit box.
+    const QStringList Names = {"Ordem",  "a[1,1]", "a[1,2]",    "b[1]",
+                               "a[2,1]", "a[2,2]", "b[2]",      "Número de iterações",
+                               "x1",     "x2",     "Tolerância"};
+    QCOMPARE(User.EditNames, Names);
+    QCOMPARE(User.EditLabels, User.Prompts);
     // The caret ends after the last line and the newest line is in view.
     QVERIFY(Form->Memo1->textCursor().atEnd());
 
@@ -252,8 +334,14 @@ private slots:
       QCOMPARE(User.Boxes, 1);
       QCOMPARE(User.ErrorText, Box);
       QCOMPARE(User.ErrorTitle, ApplicationTitle(QCoreApplication::applicationFilePath()));
-      QCOMPARE(User.ErrorIcon, QMessageBox::Critical);
+      QVERIFY(User.ErrorIconIsStop);
       QCOMPARE(User.ErrorButtons, 1);
+      // A screen reader reads the message, and a copy holds it, exactly.
+      QCOMPARE(User.ErrorRole, QAccessible::AlertMessage);
+      QCOMPARE(User.ErrorTextRole, QAccessible::StaticText);
+      QCOMPARE(User.ErrorAccessibleText, Box);
+      QCOMPARE(User.ErrorCopied, std::pair(Box, Box));
+      QCOMPARE(User.ErrorCopiedUnselected, Box);
       QCOMPARE(int(Memo().count(u'\n')), Lines);
     }
     // The window stays usable: the next run completes.
@@ -560,10 +648,41 @@ private slots:
     Execute(User);
     QCOMPARE(User.ErrorText, "'" + Answer + "' is not a valid floating point value.");
     QVERIFY(User.BoxFits);
-    // Only words too long for a line get break points; short text is kept.
-    QCOMPARE(BreakableText("Floating point overflow."), QStringLiteral("Floating point overflow."));
-    QCOMPARE(BreakableText(QString(40, u'x')).size(), 79);
-    QCOMPARE(BreakableText(QString(40, u'x')).remove(QChar(0x200B)), QString(40, u'x'));
+    // The answer is broken on screen, not in the text: a screen reader and
+    // a copy get the message, a double click in the answer copies it alone.
+    QVERIFY(User.ErrorLines >= 3);
+    QCOMPARE(User.ErrorAccessibleText, User.ErrorText);
+    QCOMPARE(User.ErrorCopied, std::pair(User.ErrorText, User.ErrorText));
+    QCOMPARE(User.ErrorWordCopied, std::pair(Answer, Answer));
+  }
+
+  void errorBoxKeepsEveryCharacter_data()
+  {
+    QTest::addColumn<QString>("Text");
+    QTest::newRow("line breaks") << "'a\r\nb\nc\rd' is not a valid floating point value.";
+    QTest::newRow("paragraph separator, noncharacters") << QString("'a\u2029b\uFDD0c\uFDD1d'.");
+    QTest::newRow("tab and no-break space")
+        << QString("'1\t2\u00A03' is not a valid integer value.");
+    QTest::newRow("beyond the basic plane")
+        << QString("'\U0001D7CF' is not a valid integer value.");
+    QTest::newRow("ampersand and markup") << "'&1 <b>2</b>' is not a valid integer value.";
+  }
+
+  void errorBoxKeepsEveryCharacter()
+  {
+    // What the box holds, copies and gives a screen reader is the text as
+    // given, whatever the characters of the answer it quotes.
+    QFETCH(QString, Text);
+    TErrorBox Box(Form, "Caption", Text);
+    Box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Box));
+    auto* Message = Box.findChild<QWidget*>("Message");
+    QCOMPARE(Box.Text(), Text);
+    QCOMPARE(AccessibleName(Message), Text);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(Message, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Message, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), Text);
   }
 
   void pararStopsLongSweeps_data()

@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+"""The window as a screen reader meets it, through the AT-SPI bus.
+
+Run by scripts/check-accessibility, which starts the program under Xvfb with
+Qt's AT-SPI bridge on. Walks the accessible tree, answers the first dialogs
+with synthesized keys, ends the run with an answer that is not a number and
+copies parts of the error box's text with clicks and Ctrl+C.
+Usage: AccessibilityTest.py APPLICATION-NAME
+"""
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+Failures = []
+
+# The order 1 system 2·x = 1, then a sweep limit that is one long word.
+LongAnswer = "1" + "x" * 150
+ExpectedMessage = "''" + LongAnswer + "'' is not a valid integer value."
+R43 = "-" * 43
+ExpectedMemo = "A ordem da matriz é 1\n" + R43 + "\na[1,1]= 2\nb[1]= 1\n" + R43 + "\n\n"
+
+
+def Check(What, Actual, Expected):
+    if Actual != Expected:
+        Failures.append(What)
+        print(f"FAIL {What}: {Actual!r}, expected {Expected!r}")
+    else:
+        print(f"ok   {What}")
+
+
+def WaitFor(What, Find, Timeout=20):
+    End = time.monotonic() + Timeout
+    while time.monotonic() < End:
+        Found = Find()
+        if Found is not None:
+            return Found
+        time.sleep(0.05)
+    print(f"FAIL waiting for {What}")
+    sys.exit(1)
+
+
+def Showing(Accessible):
+    """Whether it is on screen; a closed dialog's object may be gone."""
+    try:
+        return Accessible.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def Children(Accessible):
+    return [Child for Child in Accessible if Child is not None]
+
+
+def Descendant(Root, Role, Name=None):
+    for Child in Children(Root):
+        if Child.getRoleName() == Role and (Name is None or Child.name == Name) and Showing(Child):
+            return Child
+        Found = Descendant(Child, Role, Name)
+        if Found is not None:
+            return Found
+    return None
+
+
+def Window(Application, Role, Name=None):
+    """The application's showing top-level window with this role; a dialog
+    once it is active, so that it takes the keys typed."""
+    def Ready(W):
+        return Showing(W) and (Role == "frame" or W.getState().contains(pyatspi.STATE_ACTIVE))
+    return WaitFor(f"the {Role} {Name or ''}", lambda: next(
+        (W for W in Children(Application)
+         if W.getRoleName() == Role and (Name is None or W.name == Name) and Ready(W)), None))
+
+
+def Press(Accessible):
+    Action = Accessible.queryAction()
+    Names = [Action.getName(K) for K in range(Action.nActions)]
+    Action.doAction(Names.index("Press"))
+
+
+def TypeKeys(Text):
+    for Char in Text:
+        pyatspi.Registry.generateKeyboardEvent(ord(Char), None, pyatspi.KEY_SYM)
+    pyatspi.Registry.generateKeyboardEvent(0xFF0D, None, pyatspi.KEY_SYM)  # Return
+
+
+def Selection(Name, Expected):
+    """The X selection Name ("primary": the text selected with the mouse, or
+    "clipboard"), once it is Expected or after five seconds."""
+    def Read():
+        Result = subprocess.run(["xclip", "-selection", Name, "-o"], capture_output=True,
+                                timeout=10)
+        return Result.stdout.decode("utf-8") if Result.returncode == 0 else None
+    End = time.monotonic() + 5
+    Text = Read()
+    while Text != Expected and time.monotonic() < End:
+        time.sleep(0.05)
+        Text = Read()
+    return Text
+
+
+def ClickAndCopy(What, X, Y, Clicks, Expected):
+    """Clicks at X, Y Clicks times, then presses Ctrl+C: checks that both
+    the selection and the copy are Expected."""
+    for _ in range(Clicks):
+        pyatspi.Registry.generateMouseEvent(X, Y, "b1c")
+    Check(f"{What} selects", Selection("primary", Expected), Expected)
+    Control = 1 << pyatspi.MODIFIER_CONTROL
+    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_LOCKMODIFIERS)
+    pyatspi.Registry.generateKeyboardEvent(ord("c"), None, pyatspi.KEY_SYM)
+    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_UNLOCKMODIFIERS)
+    Check(f"{What} and Ctrl+C copy", Selection("clipboard", Expected), Expected)
+
+
+def AnswerDialog(Application, Caption, EditName, Answer):
+    """Checks the dialog's edit box, which has the focus, and types Answer."""
+    Dialog = Window(Application, "dialog", Caption)
+    Edit = Descendant(Dialog, "text")
+    Check(f"{Caption!r}: the edit box's name", Edit.name, EditName)
+    Check(f"{Caption!r}: the edit box has the focus",
+          Edit.getState().contains(pyatspi.STATE_FOCUSED), True)
+    Labels = [Relation.getTarget(0).name for Relation in Edit.getRelationSet()
+              if Relation.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+    Check(f"{Caption!r}: the edit box's labels", Labels, [EditName] if EditName != Caption else [])
+    TypeKeys(Answer)
+    WaitFor(f"the dialog {Caption!r} to close", lambda: None if Showing(Dialog) else True)
+
+
+def Main():
+    Name = sys.argv[1]
+    Application = WaitFor("the application", lambda: next(
+        (A for A in Children(pyatspi.Registry.getDesktop(0)) if A.name == Name), None))
+
+    # Step 1: the main window, its memo and its buttons.
+    Frame = Window(Application, "frame")
+    Check("the window's name", Frame.name, "Método Jacobi")
+    Check("the window's children",
+          [(Child.getRoleName(), Child.name) for Child in Children(Frame)],
+          [("text", "Transcrição"), ("push button", "Limpar"), ("push button", "Executar")])
+    Memo = Children(Frame)[0]
+    Check("the memo has a description", Memo.description != "", True)
+    Check("the memo is editable", Memo.getState().contains(pyatspi.STATE_EDITABLE), True)
+
+    # Step 2: "Executar"; the dialogs' edit boxes are named by their prompts,
+    # the sweep limit's (no prompt) by its caption.
+    Press(Descendant(Frame, "push button", "Executar"))
+    AnswerDialog(Application, "Ordem da Matriz = ", "Ordem", "1")
+    AnswerDialog(Application, "Matriz", "a[1,1]", "2")
+    AnswerDialog(Application, "Vetor b", "b[1]", "1")
+    Dialog = Window(Application, "dialog", "Número de iterações")
+    Edit = Descendant(Dialog, "text")
+    Check("the sweep limit's edit box's name", Edit.name, "Número de iterações")
+    Edit.queryEditableText().insertText(0, LongAnswer, len(LongAnswer))
+    Press(Descendant(Dialog, "push button", "OK"))
+
+    # Step 3: the error box reads exactly the message, wrapped on screen.
+    Alert = Window(Application, "alert")
+    Check("the error box's name", Alert.name, Name)
+    Check("the error box's children", [Child.getRoleName() for Child in Children(Alert)],
+          ["image", "label", "panel"])
+    Label = Descendant(Alert, "label")
+    Check("the error box's text", Label.name, ExpectedMessage)
+    Box = Alert.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    Text = Label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    Ok = Descendant(Alert, "push button", "OK")
+    OkHeight = Ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height
+    Check("the text is inside the box",
+          Box.x <= Text.x and Text.x + Text.width <= Box.x + Box.width, True)
+    Check("the text wraps to several lines", Text.height > OkHeight, True)
+
+    # Step 4: a double click in the answer selects it, a triple click all of
+    # the text; Ctrl+C copies the selection.
+    X, Y = Text.x + Text.width // 2, Text.y + Text.height // 2
+    ClickAndCopy("a double click in the answer", X, Y, 2, LongAnswer)
+    time.sleep(1)
+    ClickAndCopy("a triple click", X, Y, 3, ExpectedMessage)
+
+    # Step 5: Return, typed with the focus in the text, chooses OK; the memo
+    # reads the run's lines.
+    Check("the text has the focus after the clicks",
+          Label.getState().contains(pyatspi.STATE_FOCUSED), True)
+    pyatspi.Registry.generateKeyboardEvent(0xFF0D, None, pyatspi.KEY_SYM)
+    WaitFor("the error box to close", lambda: None if Showing(Alert) else True)
+    Check("the memo's text", Memo.queryText().getText(0, -1), ExpectedMemo)
+    Press(Descendant(Frame, "push button", "Limpar"))
+    WaitFor("the memo to be emptied",
+            lambda: True if Memo.queryText().characterCount == 0 else None)
+
+    print(f"{len(Failures)} failed" if Failures else "all passed")
+    return 1 if Failures else 0
+
+
+sys.exit(Main())
