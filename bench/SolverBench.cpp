@@ -54,19 +54,29 @@ void MeasureSweeps(benchmark::State& State, TSweeps&& Sweeps)
   State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * (N - 1));
 }
 
+// Every order up to 12, then steps to 100: the orders of the speed chart
+// (scripts/bench), 10 and 100 among them.
+void DenseOrders(benchmark::internal::Benchmark* Benchmark)
+{
+  for (int N = 1; N <= 12; ++N)
+    Benchmark->Arg(N);
+  for (int N : {14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 72, 80, 88, 96, 100})
+    Benchmark->Arg(N);
+}
+
 // The sweeps as a run makes them: the kernel that Iterate picks.
 void BM_Iterate(benchmark::State& State)
 {
   MeasureSweeps(State, [](TLinearSystem& S) { Iterate(S); });
 }
-BENCHMARK(BM_Iterate)->Arg(10)->Arg(100);
+BENCHMARK(BM_Iterate)->Apply(DenseOrders);
 
 // The extended type for every term: the reference implementation.
 void BM_IterateReference(benchmark::State& State)
 {
   MeasureSweeps(State, [](TLinearSystem& S) { IterateReference(S); });
 }
-BENCHMARK(BM_IterateReference)->Arg(10)->Arg(100);
+BENCHMARK(BM_IterateReference)->Apply(DenseOrders);
 
 // Iterate's kernel with every proof failing: its worst case.
 void BM_IterateProofsFail(benchmark::State& State)
@@ -150,7 +160,58 @@ void BM_PlainDouble(benchmark::State& State)
     LoopSweeps<double>(S.Order, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
   });
 }
-BENCHMARK(BM_PlainDouble)->Arg(10)->Arg(100);
+BENCHMARK(BM_PlainDouble)->Apply(DenseOrders);
+
+constexpr int ChainLength = 1024;
+
+// A chain of dependent double additions, as in a row sum of plain double:
+// its time per operation is the adder's latency.
+void BM_AddChain(benchmark::State& State)
+{
+  double Step = 0x1p-60;
+  double Sum = 1;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(Step);
+    for (int K = 0; K < ChainLength; ++K)
+      Sum = Sum + Step;
+    benchmark::DoNotOptimize(Sum);
+  }
+  State.SetItemsProcessed(State.iterations() * ChainLength);
+}
+BENCHMARK(BM_AddChain);
+
+// ChainLength fused multiply-adds, each through the last one's sum: the
+// instruction where the CPU has it (as the kernels are built).
+#if defined(__x86_64__)
+[[gnu::target("fma")]]
+#endif
+[[gnu::noinline]] double FmaChain(double Factor, double Sum)
+{
+  for (int K = 0; K < ChainLength; ++K)
+    Sum = __builtin_fma(Factor, Factor, Sum);
+  return Sum;
+}
+
+// A chain of fused multiply-adds through their addend, as in the exact
+// sweeps' row sums.
+void BM_FmaChain(benchmark::State& State)
+{
+#if defined(__x86_64__)
+  if (!__builtin_cpu_supports("fma")) {
+    State.SkipWithError("no FMA on this CPU");
+    return;
+  }
+#endif
+  double Factor = 0x1p-30;
+  double Sum = 1;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(Factor);
+    Sum = FmaChain(Factor, Sum);
+    benchmark::DoNotOptimize(Sum);
+  }
+  State.SetItemsProcessed(State.iterations() * ChainLength);
+}
+BENCHMARK(BM_FmaChain);
 
 // The answers of an order-100 run, as bench/order100-input.sh prints them:
 // diagonally dominant, tolerance 0, "," as the separator.

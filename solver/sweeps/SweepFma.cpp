@@ -5,6 +5,7 @@
 
 #include "sweeps/SweepDriver.h"
 #include "sweeps/SweepFmaKernel.h"
+#include "sweeps/SweepRace.h"
 #include "sweeps/portable/SweepFmaScalar.h"
 
 namespace {
@@ -65,7 +66,15 @@ void FmaSweepPortable(TFmaState& State, TLinearSystem& System)
   FmaSweep<TScalarOps>(State, System);
 }
 
-void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor, bool ProofsFail)
+void ReferenceSweep(TFmaState& State, TLinearSystem& System)
+{
+  State.LargestX = ExactSweep(System, State.LargestX, State.LargestSafeX);
+  for (int I = 1; I <= System.Order; ++I)
+    State.X[I] = System.X[I];
+}
+
+void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor, bool ProofsFail,
+                const TKernelRace* Race, void (*BeforeReference)())
 {
   if (System.Order > MaxOrder || !Finite(System)) {
     IterateReference(System, Monitor);
@@ -73,5 +82,13 @@ void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monito
   }
   if (System.Order > 0)
     Load(System, ProofsFail);
-  RunSweeps(System, Monitor, [&] { OneSweep(State, System); });
+  TSweepRace Racing(Race, System.Order, System.MaxIterations);
+  RunSweeps(System, Monitor, [&] {
+    Racing.Sweep([&] { OneSweep(State, System); },
+                 [&] {
+                   if (BeforeReference != nullptr)
+                     BeforeReference();
+                   ReferenceSweep(State, System);
+                 });
+  });
 }

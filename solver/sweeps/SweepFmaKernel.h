@@ -602,9 +602,7 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
   // A sweep of rows that all failed their proofs lately is the
   // reference's own, without the bookkeeping of the rows made here.
   if (State.LastFastRow == 0) {
-    State.LargestX = ExactSweep(System, State.LargestX, State.LargestSafeX);
-    for (int I = 1; I <= N; ++I)
-      State.X[I] = System.X[I];
+    ReferenceSweep(State, System);
     return;
   }
   State.PendingFrom = N + 1;

@@ -1,0 +1,62 @@
+#include "sweeps/SweepRace.h"
+
+#include <algorithm>
+#include <chrono>
+
+TSweepRace::TSweepRace(const TKernelRace* Settings, std::int32_t Order,
+                       std::int32_t MaxIterations)
+{
+  if (Settings == nullptr || Order <= 0 || MaxIterations <= 0)
+    return;
+  const std::int64_t Terms = std::int64_t(Order) * Order;
+  if (Terms * MaxIterations < Settings->FromTerms)
+    return;
+  this->Settings = Settings;
+  BatchSweeps = std::max<std::int64_t>(1, (Settings->BatchTerms + Terms - 1) / Terms);
+  Start = Now(false);
+  StartRace(std::max(1, Settings->FirstRounds));
+}
+
+std::int64_t TSweepRace::Now(bool ReferenceRan)
+{
+  if (Settings->Timer != nullptr)
+    return Settings->Timer->Now(ReferenceRan);
+  const auto Time = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Time).count();
+}
+
+// Rounds timed batches of each kernel in turn, the one under way first.
+void TSweepRace::StartRace(int Rounds)
+{
+  TimedLeft = 2 * Rounds;
+  FastBest = INT64_MAX;
+  ReferenceBest = INT64_MAX;
+  Left = BatchSweeps;
+}
+
+void TSweepRace::EndBatch()
+{
+  const std::int64_t End = Now(UseReference);
+  if (TimedLeft == 0) {
+    // The end of a stretch: race again, with one batch each.
+    Start = End;
+    StartRace(1);
+    return;
+  }
+  std::int64_t& Best = UseReference ? ReferenceBest : FastBest;
+  Best = std::min(Best, End - Start);
+  Start = End;
+  if (--TimedLeft > 0) {
+    UseReference = !UseReference;
+    Left = BatchSweeps;
+    return;
+  }
+  // The fast kernel keeps a tie. A winner that wins again runs longer.
+  const bool Winner = ReferenceBest < FastBest;
+  Stretch = Stretch > 0 && Winner == ReferenceWon
+                ? std::min(2 * Stretch, Settings->LongestStretch)
+                : Settings->FirstStretch;
+  ReferenceWon = Winner;
+  UseReference = Winner;
+  Left = std::max<std::int64_t>(1, Stretch) * BatchSweeps;
+}
