@@ -97,6 +97,39 @@ void BM_IterateAvx2(benchmark::State& State)
 }
 BENCHMARK(BM_IterateAvx2)->Arg(10)->Arg(100);
 
+// A run of Order with about 2^24 terms, long enough for Iterate to race
+// its kernel against the reference: Iterate (variant 0) beside its kernel
+// alone (1) and the reference alone (2). An item is one term, as in the
+// chart, Order² a sweep.
+void BM_LongRun(benchmark::State& State)
+{
+  const int N = int(State.range(0));
+  const int Sweeps = int(((std::int64_t(1) << 24) + N * N - 1) / (N * N));
+  static TLinearSystem S;
+  LoadDominant(S, N, Sweeps);
+  for (auto _ : State) {
+    ResetGuess(S, N);
+    switch (State.range(1)) {
+    case 0:
+      Iterate(S);
+      break;
+    case 1:
+      IterateWith(ChooseSweepKernel(), S);
+      break;
+    default:
+      IterateReference(S);
+      break;
+    }
+    benchmark::DoNotOptimize(S.X);
+  }
+  State.SetItemsProcessed(State.iterations() * Sweeps * std::int64_t(N) * N);
+}
+BENCHMARK(BM_LongRun)
+    ->ArgsProduct({{1, 4, 10, 100}, {0, 1, 2}})
+    ->ArgNames({"n", "kernel"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 // Rounding to double for each intermediate type.
 double ToDouble(double Value)
 {

@@ -4,6 +4,7 @@
 
 #include "arithmetic/Arithmetic.h"
 #include "sweeps/SweepFma.h"
+#include "sweeps/SweepRace.h"
 #include "sweeps/SweepReference.h"
 
 namespace {
@@ -70,6 +71,18 @@ bool SweepKernelAvailable(TSweepKernel Kernel)
   }
 }
 
+int SweepKernelWidth(TSweepKernel Kernel)
+{
+  switch (Kernel) {
+  case TSweepKernel::Avx2:
+    return 4;
+  case TSweepKernel::Avx512:
+    return 8;
+  default:
+    return 1;
+  }
+}
+
 TSweepKernel ChooseSweepKernel()
 {
   if (!DefaultFloatEnvironment())
@@ -117,5 +130,13 @@ void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Moni
 void Iterate(TLinearSystem& System, TSweepMonitor* Monitor)
 {
   static const TKernelRace Race;
-  IterateWith(ChooseSweepKernel(), System, Monitor, false, &Race);
+  TSweepKernel Kernel = ChooseSweepKernel();
+  // Rows shorter than a vector leave the vector kernels' fixed work per row
+  // (a vector of the row's terms and one of a column, each with its proof)
+  // little to share: a short run of such an order is the reference's, a
+  // long one races it.
+  if (System.Order < SweepKernelWidth(Kernel) &&
+      !TSweepRace::LongRun(Race, System.Order, System.MaxIterations))
+    Kernel = TSweepKernel::Reference;
+  IterateWith(Kernel, System, Monitor, false, &Race);
 }

@@ -23,7 +23,8 @@ void Sweep(TLinearSystem& System);
 // Sweeps until every component changed by less than Tolerance in one sweep,
 // or MaxIterations sweeps were made (none when MaxIterations <= 0), with the
 // kernel ChooseSweepKernel picks, racing the reference on long runs (see
-// TKernelRace).
+// TKernelRace); a short run of an order below the kernel's width is the
+// reference's.
 // System in: Order, MaxIterations, A, B, X, Tolerance; out: X the last
 // iterate, SweepCount the sweeps made by this call. Raises as Sweep does,
 // and EIterationStopped ("The iteration was stopped after 1234 sweeps")
@@ -40,6 +41,9 @@ enum class TSweepKernel {
 // Whether this build and this CPU can run Kernel.
 bool SweepKernelAvailable(TSweepKernel Kernel);
 
+// The doubles Kernel takes at once (1 for the scalar ones).
+int SweepKernelWidth(TSweepKernel Kernel);
+
 // The kernel Iterate uses now: the widest available one when the
 // floating-point environment is the default one (round to nearest, no
 // flush of denormals to zero), the reference otherwise.
@@ -51,8 +55,8 @@ class TSweepTimer {
 public:
   virtual ~TSweepTimer() = default;
 
-  // Nanoseconds on a steady clock. ReferenceRan: whether the sweeps since
-  // the last call were the reference's.
+  // Nanoseconds of this thread's time. ReferenceRan: whether the sweeps
+  // since the last call were the reference's.
   virtual std::int64_t Now(bool ReferenceRan) = 0;
 };
 
@@ -70,13 +74,14 @@ struct TKernelRace {
   // within milliseconds).
   std::int64_t FromTerms = std::int64_t(1) << 24;
   // The terms of one batch (whole sweeps, at least one).
-  std::int64_t BatchTerms = std::int64_t(1) << 15;
+  std::int64_t BatchTerms = std::int64_t(1) << 14;
   // Batches of each kernel in the first race.
   int FirstRounds = 2;
   // Untimed batches of the winner after the first race, and at most.
-  std::int64_t FirstStretch = 64;
-  std::int64_t LongestStretch = 4096;
-  // nullptr: the steady clock.
+  std::int64_t FirstStretch = 128;
+  std::int64_t LongestStretch = 8192;
+  // nullptr: the thread's processor time (or a steady clock where there
+  // is none).
   TSweepTimer* Timer = nullptr;
 };
 

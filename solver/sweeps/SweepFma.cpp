@@ -83,12 +83,29 @@ void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monito
   if (System.Order > 0)
     Load(System, ProofsFail);
   TSweepRace Racing(Race, System.Order, System.MaxIterations);
+  // The reference's bound of max|X| while it makes the sweeps; State's
+  // copies are brought up to date when the fast kernel takes over again.
+  TRowSumLimit Limit;
+  bool ReferenceSwept = false;
   RunSweeps(System, Monitor, [&] {
-    Racing.Sweep([&] { OneSweep(State, System); },
-                 [&] {
-                   if (BeforeReference != nullptr)
-                     BeforeReference();
-                   ReferenceSweep(State, System);
-                 });
+    Racing.Sweep(
+        [&] {
+          if (ReferenceSwept) {
+            for (int I = 1; I <= System.Order; ++I)
+              State.X[I] = System.X[I];
+            State.LargestX = RoundToDouble(Limit.LargestX);
+            ReferenceSwept = false;
+          }
+          OneSweep(State, System);
+        },
+        [&] {
+          if (!ReferenceSwept) {
+            if (BeforeReference != nullptr)
+              BeforeReference();
+            Limit = RowSumLimit(State.LargestX, State.LargestSafeX);
+            ReferenceSwept = true;
+          }
+          ExactSweep(System, Limit);
+        });
   });
 }

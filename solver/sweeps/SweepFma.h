@@ -81,6 +81,7 @@ void ReferenceSweep(TFmaState& State, TLinearSystem& System);
 
 // Iterate with OneSweep (or with the reference where the data are not
 // finite), racing the reference where Race asks for it (see TKernelRace);
-// BeforeReference (if any) runs before each of the reference's sweeps.
+// BeforeReference (if any) runs before the first of the reference's sweeps
+// after the fast kernel's.
 void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor, bool ProofsFail,
                 const TKernelRace* Race = nullptr, void (*BeforeReference)() = nullptr);

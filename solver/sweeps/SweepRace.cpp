@@ -2,25 +2,38 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 TSweepRace::TSweepRace(const TKernelRace* Settings, std::int32_t Order,
                        std::int32_t MaxIterations)
 {
-  if (Settings == nullptr || Order <= 0 || MaxIterations <= 0)
+  if (Settings == nullptr || !LongRun(*Settings, Order, MaxIterations))
     return;
   const std::int64_t Terms = std::int64_t(Order) * Order;
-  if (Terms * MaxIterations < Settings->FromTerms)
-    return;
   this->Settings = Settings;
   BatchSweeps = std::max<std::int64_t>(1, (Settings->BatchTerms + Terms - 1) / Terms);
   Start = Now(false);
   StartRace(std::max(1, Settings->FirstRounds));
 }
 
+bool TSweepRace::LongRun(const TKernelRace& Settings, std::int32_t Order,
+                         std::int32_t MaxIterations)
+{
+  return Order > 0 && MaxIterations > 0 &&
+         std::int64_t(Order) * Order * MaxIterations >= Settings.FromTerms;
+}
+
 std::int64_t TSweepRace::Now(bool ReferenceRan)
 {
   if (Settings->Timer != nullptr)
     return Settings->Timer->Now(ReferenceRan);
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+  // The thread's own time: a batch during which another program had the
+  // processor is not taken for a slow one.
+  timespec Clock;
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Clock) == 0)
+    return std::int64_t(Clock.tv_sec) * 1000000000 + Clock.tv_nsec;
+#endif
   const auto Time = std::chrono::steady_clock::now().time_since_epoch();
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Time).count();
 }

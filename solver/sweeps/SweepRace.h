@@ -13,6 +13,9 @@ public:
   // fast kernel makes every sweep) without Settings or for a short run.
   TSweepRace(const TKernelRace* Settings, std::int32_t Order, std::int32_t MaxIterations);
 
+  // Whether a run of Order and MaxIterations is long enough to race.
+  static bool LongRun(const TKernelRace& Settings, std::int32_t Order, std::int32_t MaxIterations);
+
   // One sweep, by the kernel whose turn it is: FastSweep() or
   // ReferenceSweep(). Between batches, the clock and the next turn.
   template <class TFast, class TReference>
