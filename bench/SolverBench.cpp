@@ -40,6 +40,8 @@ void ResetGuess(TLinearSystem& S, int N)
 }
 
 // SweepsPerIteration sweeps of the order-N dominant system by Sweeps(S).
+// An item is one coefficient of A, N² a sweep (N - 1 terms and a quotient
+// a row).
 template <class TSweeps>
 void MeasureSweeps(benchmark::State& State, TSweeps&& Sweeps)
 {
@@ -51,7 +53,7 @@ void MeasureSweeps(benchmark::State& State, TSweeps&& Sweeps)
     Sweeps(S);
     benchmark::DoNotOptimize(S.X);
   }
-  State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * (N - 1));
+  State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * N);
 }
 
 // Every order up to 12, then steps to 100: the orders of the speed chart
@@ -70,6 +72,14 @@ void BM_Iterate(benchmark::State& State)
   MeasureSweeps(State, [](TLinearSystem& S) { Iterate(S); });
 }
 BENCHMARK(BM_Iterate)->Apply(DenseOrders);
+
+// The kernel that Iterate picks, alone at the smallest orders (a short run
+// of order 1 is the reference's).
+void BM_IterateKernel(benchmark::State& State)
+{
+  MeasureSweeps(State, [](TLinearSystem& S) { IterateWith(ChooseSweepKernel(), S); });
+}
+BENCHMARK(BM_IterateKernel)->DenseRange(1, 12);
 
 // The extended type for every term: the reference implementation.
 void BM_IterateReference(benchmark::State& State)
@@ -284,7 +294,7 @@ void BM_Iterate20000Sweeps(benchmark::State& State)
     Iterate(S);
     benchmark::DoNotOptimize(S.X);
   }
-  State.SetItemsProcessed(State.iterations() * 20000LL * 100 * 99);
+  State.SetItemsProcessed(State.iterations() * 20000LL * 100 * 100);
 }
 BENCHMARK(BM_Iterate20000Sweeps)->Unit(benchmark::kMillisecond)->Iterations(3);
 

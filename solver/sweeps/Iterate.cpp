@@ -71,18 +71,6 @@ bool SweepKernelAvailable(TSweepKernel Kernel)
   }
 }
 
-int SweepKernelWidth(TSweepKernel Kernel)
-{
-  switch (Kernel) {
-  case TSweepKernel::Avx2:
-    return 4;
-  case TSweepKernel::Avx512:
-    return 8;
-  default:
-    return 1;
-  }
-}
-
 TSweepKernel ChooseSweepKernel()
 {
   if (!DefaultFloatEnvironment())
@@ -131,12 +119,10 @@ void Iterate(TLinearSystem& System, TSweepMonitor* Monitor)
 {
   static const TKernelRace Race;
   TSweepKernel Kernel = ChooseSweepKernel();
-  // Rows shorter than a vector leave the vector kernels' fixed work per row
-  // (a vector of the row's terms and one of a column, each with its proof)
-  // little to share: a short run of such an order is the reference's, a
-  // long one races it.
-  if (System.Order < SweepKernelWidth(Kernel) &&
-      !TSweepRace::LongRun(Race, System.Order, System.MaxIterations))
+  // A sweep of order 1 has no terms, only its quotient, which costs the
+  // reference less than the fast kernels' set-up of a sweep: a short run of
+  // order 1 is the reference's, a long one races it.
+  if (System.Order == 1 && !TSweepRace::LongRun(Race, System.Order, System.MaxIterations))
     Kernel = TSweepKernel::Reference;
   IterateWith(Kernel, System, Monitor, false, &Race);
 }

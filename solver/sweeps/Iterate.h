@@ -23,8 +23,7 @@ void Sweep(TLinearSystem& System);
 // Sweeps until every component changed by less than Tolerance in one sweep,
 // or MaxIterations sweeps were made (none when MaxIterations <= 0), with the
 // kernel ChooseSweepKernel picks, racing the reference on long runs (see
-// TKernelRace); a short run of an order below the kernel's width is the
-// reference's.
+// TKernelRace); a short run of order 1 is the reference's.
 // System in: Order, MaxIterations, A, B, X, Tolerance; out: X the last
 // iterate, SweepCount the sweeps made by this call. Raises as Sweep does,
 // and EIterationStopped ("The iteration was stopped after 1234 sweeps")
@@ -40,9 +39,6 @@ enum class TSweepKernel {
 
 // Whether this build and this CPU can run Kernel.
 bool SweepKernelAvailable(TSweepKernel Kernel);
-
-// The doubles Kernel takes at once (1 for the scalar ones).
-int SweepKernelWidth(TSweepKernel Kernel);
 
 // The kernel Iterate uses now: the widest available one when the
 // floating-point environment is the default one (round to nearest, no
@@ -66,17 +62,17 @@ public:
 // failing). Every sweep made while timing counts as a sweep of the run.
 // Batches of whole sweeps of each kernel in turn are timed, each kernel's
 // fastest batch is compared, and the faster kernel runs untimed for a
-// stretch of batches, after which the race is run again (with one batch
-// each); the stretch doubles while the same kernel wins. The clock is read
-// only between batches.
+// stretch of batches, after which the race is run again; the stretch
+// doubles while the same kernel wins. The clock is read only between
+// batches.
 struct TKernelRace {
   // Runs of fewer MaxIterations × Order² terms are not timed (they end
   // within milliseconds).
   std::int64_t FromTerms = std::int64_t(1) << 24;
   // The terms of one batch (whole sweeps, at least one).
   std::int64_t BatchTerms = std::int64_t(1) << 14;
-  // Batches of each kernel in the first race.
-  int FirstRounds = 2;
+  // Batches of each kernel in a race.
+  int Rounds = 2;
   // Untimed batches of the winner after the first race, and at most.
   std::int64_t FirstStretch = 128;
   std::int64_t LongestStretch = 8192;

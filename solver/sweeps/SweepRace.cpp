@@ -13,7 +13,7 @@ TSweepRace::TSweepRace(const TKernelRace* Settings, std::int32_t Order,
   this->Settings = Settings;
   BatchSweeps = std::max<std::int64_t>(1, (Settings->BatchTerms + Terms - 1) / Terms);
   Start = Now(false);
-  StartRace(std::max(1, Settings->FirstRounds));
+  StartRace();
 }
 
 bool TSweepRace::LongRun(const TKernelRace& Settings, std::int32_t Order,
@@ -38,10 +38,10 @@ std::int64_t TSweepRace::Now(bool ReferenceRan)
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Time).count();
 }
 
-// Rounds timed batches of each kernel in turn, the one under way first.
-void TSweepRace::StartRace(int Rounds)
+// Timed batches of each kernel in turn, the one under way first.
+void TSweepRace::StartRace()
 {
-  TimedLeft = 2 * Rounds;
+  TimedLeft = 2 * std::max(1, Settings->Rounds);
   FastBest = INT64_MAX;
   ReferenceBest = INT64_MAX;
   Left = BatchSweeps;
@@ -51,9 +51,9 @@ void TSweepRace::EndBatch()
 {
   const std::int64_t End = Now(UseReference);
   if (TimedLeft == 0) {
-    // The end of a stretch: race again, with one batch each.
+    // The end of a stretch: race again.
     Start = End;
-    StartRace(1);
+    StartRace();
     return;
   }
   std::int64_t& Best = UseReference ? ReferenceBest : FastBest;

@@ -31,7 +31,7 @@ public:
 
 private:
   std::int64_t Now(bool ReferenceRan);
-  void StartRace(int Rounds);
+  void StartRace();
   void EndBatch();
 
   const TKernelRace* Settings = nullptr;

@@ -168,8 +168,9 @@ TEST(SweepRace, TheFasterSideMakesMostSweeps)
       const TKernelRace Race = EagerRace(Timer, 1, 2, 4);
       EXPECT_EQ(Difference(RunKernel(Start, Kernel, false, nullptr, &Race), Reference), "");
       const bool ReferenceFaster = Faster == TScriptedTimer::TFaster::Reference;
-      // Stretches of 4, 8, 16, 16, ... batches between races of one batch
-      // each: the loser runs about one sweep in ten.
+      // Stretches of 4, 8, 16, 16, ... batches between races of two batches
+      // each: the loser runs two batches of each race, about one sweep in
+      // ten, the winner those and the stretches.
       const int Winner = ReferenceFaster ? Timer.ReferenceBatches : Timer.FastBatches;
       const int Loser = ReferenceFaster ? Timer.FastBatches : Timer.ReferenceBatches;
       EXPECT_GT(Loser, 10) << KernelName(Kernel);
@@ -243,8 +244,10 @@ TEST(SweepProofs, ASettledTermIsTheRulesValue)
 
 TEST(SweepProofs, OrdinaryTermsAreSettled)
 {
+  // Sums that grow by far more than a factor 2 in one term among them: the
+  // short proof settles those too.
   TSystemGenerator Generator(4);
-  int Settled = 0;
+  int Settled = 0, Quick = 0;
   const int Cases = 200000;
   for (int Case = 0; Case < Cases; ++Case) {
     const double Sum = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
@@ -252,12 +255,14 @@ TEST(SweepProofs, OrdinaryTermsAreSettled)
     const double X = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
     const double Fused = std::fma(A, X, Sum);
     const bool Quickly = TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused);
+    Quick += Quickly;
     if (TermsProvedInFull<TScalarOps>(Sum, A, X, Fused) || Quickly) {
       ++Settled;
       ASSERT_EQ(Fused, RuleTerm(Sum, A, X));
     }
   }
   EXPECT_GT(Settled, Cases - Cases / 100);
+  EXPECT_GT(Quick, Cases - Cases / 100);
 }
 
 TEST(SweepProofs, PartlyCancellingTerms)

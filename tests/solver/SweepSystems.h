@@ -186,13 +186,13 @@ public:
 
 // A race that makes the kernels take turns every few sweeps, on Timer's
 // clock.
-inline TKernelRace EagerRace(TSweepTimer& Timer, std::int64_t BatchTerms, int FirstRounds,
+inline TKernelRace EagerRace(TSweepTimer& Timer, std::int64_t BatchTerms, int Rounds,
                              std::int64_t FirstStretch)
 {
   TKernelRace Race;
   Race.FromTerms = 0;
   Race.BatchTerms = BatchTerms;
-  Race.FirstRounds = FirstRounds;
+  Race.Rounds = Rounds;
   Race.FirstStretch = FirstStretch;
   Race.LongestStretch = 4 * FirstStretch;
   Race.Timer = &Timer;
