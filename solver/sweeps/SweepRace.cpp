@@ -1,3 +1,5 @@
+// The race of a fast kernel against the reference: the batches, the clock
+// and the choice between races.
 #include "sweeps/SweepRace.h"
 
 #include <algorithm>
