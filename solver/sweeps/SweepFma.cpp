@@ -106,6 +106,10 @@ void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monito
             ReferenceSwept = true;
           }
           ExactSweep(System, Limit);
+          // The rows' stays with the reference count these sweeps too, so
+          // that the fast kernel is timed again as it runs by then, not
+          // with the rows that failed their proofs before.
+          ++State.Sweeps;
         });
   });
 }
