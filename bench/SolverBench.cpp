@@ -73,8 +73,8 @@ void BM_Iterate(benchmark::State& State)
 }
 BENCHMARK(BM_Iterate)->Apply(DenseOrders);
 
-// The kernel that Iterate picks, alone at the smallest orders (a short run
-// of order 1 is the reference's).
+// The kernel that Iterate picks, alone at the smallest orders (a run of
+// order 1 is the reference's).
 void BM_IterateKernel(benchmark::State& State)
 {
   MeasureSweeps(State, [](TLinearSystem& S) { IterateWith(ChooseSweepKernel(), S); });

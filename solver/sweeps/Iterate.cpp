@@ -4,7 +4,6 @@
 
 #include "arithmetic/Arithmetic.h"
 #include "sweeps/SweepFma.h"
-#include "sweeps/SweepRace.h"
 #include "sweeps/SweepReference.h"
 
 namespace {
@@ -120,9 +119,9 @@ void Iterate(TLinearSystem& System, TSweepMonitor* Monitor)
   static const TKernelRace Race;
   TSweepKernel Kernel = ChooseSweepKernel();
   // A sweep of order 1 has no terms, only its quotient, which costs the
-  // reference less than the fast kernels' set-up of a sweep: a short run of
-  // order 1 is the reference's, a long one races it.
-  if (System.Order == 1 && !TSweepRace::LongRun(Race, System.Order, System.MaxIterations))
+  // reference less than the fast kernels' set-up of a sweep (and a race's
+  // turns cost more than the reference's sweeps themselves).
+  if (System.Order == 1)
     Kernel = TSweepKernel::Reference;
   IterateWith(Kernel, System, Monitor, false, &Race);
 }

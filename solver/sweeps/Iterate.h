@@ -23,7 +23,7 @@ void Sweep(TLinearSystem& System);
 // Sweeps until every component changed by less than Tolerance in one sweep,
 // or MaxIterations sweeps were made (none when MaxIterations <= 0), with the
 // kernel ChooseSweepKernel picks, racing the reference on long runs (see
-// TKernelRace); a short run of order 1 is the reference's.
+// TKernelRace); a run of order 1 is the reference's.
 // System in: Order, MaxIterations, A, B, X, Tolerance; out: X the last
 // iterate, SweepCount the sweeps made by this call. Raises as Sweep does,
 // and EIterationStopped ("The iteration was stopped after 1234 sweeps")
