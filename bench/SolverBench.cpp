@@ -40,6 +40,8 @@ void ResetGuess(TLinearSystem& S, int N)
 }
 
 // SweepsPerIteration sweeps of the order-N dominant system by Sweeps(S).
+// An item is one coefficient of A, N² a sweep (N - 1 terms and a quotient
+// a row).
 template <class TSweeps>
 void MeasureSweeps(benchmark::State& State, TSweeps&& Sweeps)
 {
@@ -51,7 +53,17 @@ void MeasureSweeps(benchmark::State& State, TSweeps&& Sweeps)
     Sweeps(S);
     benchmark::DoNotOptimize(S.X);
   }
-  State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * (N - 1));
+  State.SetItemsProcessed(State.iterations() * SweepsPerIteration * N * N);
+}
+
+// Every order up to 12, then steps to 100: the orders of the speed chart
+// (scripts/bench), 10 and 100 among them.
+void DenseOrders(benchmark::internal::Benchmark* Benchmark)
+{
+  for (int N = 1; N <= 12; ++N)
+    Benchmark->Arg(N);
+  for (int N : {14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 72, 80, 88, 96, 100})
+    Benchmark->Arg(N);
 }
 
 // The sweeps as a run makes them: the kernel that Iterate picks.
@@ -59,14 +71,22 @@ void BM_Iterate(benchmark::State& State)
 {
   MeasureSweeps(State, [](TLinearSystem& S) { Iterate(S); });
 }
-BENCHMARK(BM_Iterate)->Arg(10)->Arg(100);
+BENCHMARK(BM_Iterate)->Apply(DenseOrders);
+
+// The kernel that Iterate picks, alone at the smallest orders (a run of
+// order 1 is the reference's).
+void BM_IterateKernel(benchmark::State& State)
+{
+  MeasureSweeps(State, [](TLinearSystem& S) { IterateWith(ChooseSweepKernel(), S); });
+}
+BENCHMARK(BM_IterateKernel)->DenseRange(1, 12);
 
 // The extended type for every term: the reference implementation.
 void BM_IterateReference(benchmark::State& State)
 {
   MeasureSweeps(State, [](TLinearSystem& S) { IterateReference(S); });
 }
-BENCHMARK(BM_IterateReference)->Arg(10)->Arg(100);
+BENCHMARK(BM_IterateReference)->Apply(DenseOrders);
 
 // Iterate's kernel with every proof failing: its worst case.
 void BM_IterateProofsFail(benchmark::State& State)
@@ -86,6 +106,39 @@ void BM_IterateAvx2(benchmark::State& State)
   MeasureSweeps(State, [](TLinearSystem& S) { IterateWith(TSweepKernel::Avx2, S); });
 }
 BENCHMARK(BM_IterateAvx2)->Arg(10)->Arg(100);
+
+// A run of Order with about 2^24 terms, long enough for Iterate to race
+// its kernel against the reference: Iterate (variant 0) beside its kernel
+// alone (1) and the reference alone (2). An item is one term, as in the
+// chart, Order² a sweep.
+void BM_LongRun(benchmark::State& State)
+{
+  const int N = int(State.range(0));
+  const int Sweeps = int(((std::int64_t(1) << 24) + N * N - 1) / (N * N));
+  static TLinearSystem S;
+  LoadDominant(S, N, Sweeps);
+  for (auto _ : State) {
+    ResetGuess(S, N);
+    switch (State.range(1)) {
+    case 0:
+      Iterate(S);
+      break;
+    case 1:
+      IterateWith(ChooseSweepKernel(), S);
+      break;
+    default:
+      IterateReference(S);
+      break;
+    }
+    benchmark::DoNotOptimize(S.X);
+  }
+  State.SetItemsProcessed(State.iterations() * Sweeps * std::int64_t(N) * N);
+}
+BENCHMARK(BM_LongRun)
+    ->ArgsProduct({{1, 4, 10, 100}, {0, 1, 2}})
+    ->ArgNames({"n", "kernel"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // Rounding to double for each intermediate type.
 double ToDouble(double Value)
@@ -150,7 +203,58 @@ void BM_PlainDouble(benchmark::State& State)
     LoopSweeps<double>(S.Order, SweepsPerIteration, S.A, S.B, S.X, S.Tolerance);
   });
 }
-BENCHMARK(BM_PlainDouble)->Arg(10)->Arg(100);
+BENCHMARK(BM_PlainDouble)->Apply(DenseOrders);
+
+constexpr int ChainLength = 1024;
+
+// A chain of dependent double additions, as in a row sum of plain double:
+// its time per operation is the adder's latency.
+void BM_AddChain(benchmark::State& State)
+{
+  double Step = 0x1p-60;
+  double Sum = 1;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(Step);
+    for (int K = 0; K < ChainLength; ++K)
+      Sum = Sum + Step;
+    benchmark::DoNotOptimize(Sum);
+  }
+  State.SetItemsProcessed(State.iterations() * ChainLength);
+}
+BENCHMARK(BM_AddChain);
+
+// ChainLength fused multiply-adds, each through the last one's sum: the
+// instruction where the CPU has it (as the kernels are built).
+#if defined(__x86_64__)
+[[gnu::target("fma")]]
+#endif
+[[gnu::noinline]] double FmaChain(double Factor, double Sum)
+{
+  for (int K = 0; K < ChainLength; ++K)
+    Sum = __builtin_fma(Factor, Factor, Sum);
+  return Sum;
+}
+
+// A chain of fused multiply-adds through their addend, as in the exact
+// sweeps' row sums.
+void BM_FmaChain(benchmark::State& State)
+{
+#if defined(__x86_64__)
+  if (!__builtin_cpu_supports("fma")) {
+    State.SkipWithError("no FMA on this CPU");
+    return;
+  }
+#endif
+  double Factor = 0x1p-30;
+  double Sum = 1;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(Factor);
+    Sum = FmaChain(Factor, Sum);
+    benchmark::DoNotOptimize(Sum);
+  }
+  State.SetItemsProcessed(State.iterations() * ChainLength);
+}
+BENCHMARK(BM_FmaChain);
 
 // The answers of an order-100 run, as bench/order100-input.sh prints them:
 // diagonally dominant, tolerance 0, "," as the separator.
@@ -190,7 +294,7 @@ void BM_Iterate20000Sweeps(benchmark::State& State)
     Iterate(S);
     benchmark::DoNotOptimize(S.X);
   }
-  State.SetItemsProcessed(State.iterations() * 20000LL * 100 * 99);
+  State.SetItemsProcessed(State.iterations() * 20000LL * 100 * 100);
 }
 BENCHMARK(BM_Iterate20000Sweeps)->Unit(benchmark::kMillisecond)->Iterations(3);
 

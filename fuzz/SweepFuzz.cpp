@@ -2,7 +2,8 @@
 // generated system of a picked kind, order, sweep limit and tolerance, with
 // some of its numbers replaced by raw bit patterns from the input. Every
 // fast kernel, with its proofs working and forced to fail, must leave the
-// reference's record and raise the reference's error.
+// reference's record and raise the reference's error, and so must each
+// fast kernel taking turns with the reference.
 #include <cstring>
 
 #include "FuzzInput.h"
@@ -51,6 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       const std::string Diff = Difference(RunKernel(Start, Kernel, ProofsFail), Reference);
       Require(Diff.empty(), "a fast kernel differs from the reference", Diff);
     }
+    // Racing the reference on a clock that favours either side at random:
+    // the kernels take turns every sweep or few.
+    TScriptedTimer Timer(TScriptedTimer::TFaster::Either, Seed);
+    const TKernelRace Race = EagerRace(Timer, 1 + Seed % (Order * Order), 1 + Seed % 2,
+                                       1 + Seed / 2 % 3);
+    const std::string Diff = Difference(RunKernel(Start, Kernel, false, nullptr, &Race), Reference);
+    Require(Diff.empty(), "a fast kernel racing the reference differs from it", Diff);
   }
   return 0;
 }

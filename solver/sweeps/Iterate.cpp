@@ -90,21 +90,21 @@ TSweepKernel ChooseSweepKernel()
 }
 
 void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Monitor,
-                 bool ProofsFail)
+                 bool ProofsFail, const TKernelRace* Race)
 {
   switch (Kernel) {
   case TSweepKernel::Portable:
-    IterateFma(FmaSweepPortable, System, Monitor, ProofsFail);
+    IterateFma(FmaSweepPortable, System, Monitor, ProofsFail, Race);
     return;
 #if defined(__x86_64__)
   case TSweepKernel::Avx2: {
     const TUpperHalvesGuard Guard;
-    IterateFma(FmaSweepAvx2, System, Monitor, ProofsFail);
+    IterateFma(FmaSweepAvx2, System, Monitor, ProofsFail, Race, ClearUpperHalves);
     return;
   }
   case TSweepKernel::Avx512: {
     const TUpperHalvesGuard Guard;
-    IterateFma(FmaSweepAvx512, System, Monitor, ProofsFail);
+    IterateFma(FmaSweepAvx512, System, Monitor, ProofsFail, Race, ClearUpperHalves);
     return;
   }
 #endif
@@ -116,5 +116,12 @@ void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Moni
 
 void Iterate(TLinearSystem& System, TSweepMonitor* Monitor)
 {
-  IterateWith(ChooseSweepKernel(), System, Monitor);
+  static const TKernelRace Race;
+  TSweepKernel Kernel = ChooseSweepKernel();
+  // A sweep of order 1 has no terms, only its quotient, which costs the
+  // reference less than the fast kernels' set-up of a sweep (and a race's
+  // turns cost more than the reference's sweeps themselves).
+  if (System.Order == 1)
+    Kernel = TSweepKernel::Reference;
+  IterateWith(Kernel, System, Monitor, false, &Race);
 }

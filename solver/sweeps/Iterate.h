@@ -7,6 +7,8 @@
 // SweepCount) and raises the errors exactly as the reference does.
 #pragma once
 
+#include <cstdint>
+
 #include "LinearSystem.h"
 #include "sweeps/SweepMonitor.h"
 
@@ -19,7 +21,9 @@
 void Sweep(TLinearSystem& System);
 
 // Sweeps until every component changed by less than Tolerance in one sweep,
-// or MaxIterations sweeps were made (none when MaxIterations <= 0).
+// or MaxIterations sweeps were made (none when MaxIterations <= 0), with the
+// kernel ChooseSweepKernel picks, racing the reference on long runs (see
+// TKernelRace); a run of order 1 is the reference's.
 // System in: Order, MaxIterations, A, B, X, Tolerance; out: X the last
 // iterate, SweepCount the sweeps made by this call. Raises as Sweep does,
 // and EIterationStopped ("The iteration was stopped after 1234 sweeps")
@@ -41,8 +45,45 @@ bool SweepKernelAvailable(TSweepKernel Kernel);
 // flush of denormals to zero), the reference otherwise.
 TSweepKernel ChooseSweepKernel();
 
+// The clock of the race below. A test's clock can make either side look
+// faster.
+class TSweepTimer {
+public:
+  virtual ~TSweepTimer() = default;
+
+  // Nanoseconds of this thread's time. ReferenceRan: whether the sweeps
+  // since the last call were the reference's.
+  virtual std::int64_t Now(bool ReferenceRan) = 0;
+};
+
+// A long run times its fast kernel against the reference on its own system
+// and keeps the faster: both give the same bits, and which is faster
+// depends on the CPU, the order and the data (rows whose proofs keep
+// failing). Every sweep made while timing counts as a sweep of the run.
+// Batches of whole sweeps of each kernel in turn are timed, each kernel's
+// fastest batch is compared, and the faster kernel runs untimed for a
+// stretch of batches, after which the race is run again; the stretch
+// doubles while the same kernel wins. The clock is read only between
+// batches.
+struct TKernelRace {
+  // Runs of fewer MaxIterations × Order² terms are not timed (they end
+  // within milliseconds).
+  std::int64_t FromTerms = std::int64_t(1) << 24;
+  // The terms of one batch (whole sweeps, at least one).
+  std::int64_t BatchTerms = std::int64_t(1) << 14;
+  // Batches of each kernel in a race.
+  int Rounds = 2;
+  // Untimed batches of the winner after the first race, and at most.
+  std::int64_t FirstStretch = 128;
+  std::int64_t LongestStretch = 8192;
+  // nullptr: the thread's processor time (or a steady clock where there
+  // is none).
+  TSweepTimer* Timer = nullptr;
+};
+
 // Iterate with Kernel, which must be available. With ProofsFail every proof
 // is taken as failed (the worst case of the fast kernels): the results stay
-// the same, only the time changes.
+// the same, only the time changes. With Race, a fast kernel races the
+// reference as above; without it, Kernel makes every sweep.
 void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Monitor = nullptr,
-                 bool ProofsFail = false);
+                 bool ProofsFail = false, const TKernelRace* Race = nullptr);

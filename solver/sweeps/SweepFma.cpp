@@ -5,6 +5,7 @@
 
 #include "sweeps/SweepDriver.h"
 #include "sweeps/SweepFmaKernel.h"
+#include "sweeps/SweepRace.h"
 #include "sweeps/portable/SweepFmaScalar.h"
 
 namespace {
@@ -65,7 +66,15 @@ void FmaSweepPortable(TFmaState& State, TLinearSystem& System)
   FmaSweep<TScalarOps>(State, System);
 }
 
-void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor, bool ProofsFail)
+void ReferenceSweep(TFmaState& State, TLinearSystem& System)
+{
+  State.LargestX = ExactSweep(System, State.LargestX, State.LargestSafeX);
+  for (int I = 1; I <= System.Order; ++I)
+    State.X[I] = System.X[I];
+}
+
+void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor, bool ProofsFail,
+                const TKernelRace* Race, void (*BeforeReference)())
 {
   if (System.Order > MaxOrder || !Finite(System)) {
     IterateReference(System, Monitor);
@@ -73,5 +82,34 @@ void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monito
   }
   if (System.Order > 0)
     Load(System, ProofsFail);
-  RunSweeps(System, Monitor, [&] { OneSweep(State, System); });
+  TSweepRace Racing(Race, System.Order, System.MaxIterations);
+  // The reference's bound of max|X| while it makes the sweeps; State's
+  // copies are brought up to date when the fast kernel takes over again.
+  TRowSumLimit Limit;
+  bool ReferenceSwept = false;
+  RunSweeps(System, Monitor, [&] {
+    Racing.Sweep(
+        [&] {
+          if (ReferenceSwept) {
+            for (int I = 1; I <= System.Order; ++I)
+              State.X[I] = System.X[I];
+            State.LargestX = RoundToDouble(Limit.LargestX);
+            ReferenceSwept = false;
+          }
+          OneSweep(State, System);
+        },
+        [&] {
+          if (!ReferenceSwept) {
+            if (BeforeReference != nullptr)
+              BeforeReference();
+            Limit = RowSumLimit(State.LargestX, State.LargestSafeX);
+            ReferenceSwept = true;
+          }
+          ExactSweep(System, Limit);
+          // The rows' stays with the reference count these sweeps too, so
+          // that the fast kernel is timed again as it runs by then, not
+          // with the rows that failed their proofs before.
+          ++State.Sweeps;
+        });
+  });
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "LinearSystem.h"
+#include "sweeps/Iterate.h"
 #include "sweeps/SweepMonitor.h"
 
 // Room for a whole vector past the last row and column, so that the last
@@ -74,6 +75,13 @@ void FmaSweepAvx512(TFmaState& State, TLinearSystem& System);
 void ClearUpperHalves();
 #endif
 
+// One sweep of the reference on System, and State's copy of X brought up
+// to date.
+void ReferenceSweep(TFmaState& State, TLinearSystem& System);
+
 // Iterate with OneSweep (or with the reference where the data are not
-// finite).
-void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor, bool ProofsFail);
+// finite), racing the reference where Race asks for it (see TKernelRace);
+// BeforeReference (if any) runs before the first of the reference's sweeps
+// after the fast kernel's.
+void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor, bool ProofsFail,
+                const TKernelRace* Race = nullptr, void (*BeforeReference)() = nullptr);

@@ -160,36 +160,35 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
 }
 
 // Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
-// Sum + A·X, by a shorter way that settles the terms of a growing sum.
+// Sum + A·X, by a shorter way that settles every term not next to a
+// midpoint (the exact ties are left to TermsProvedInFull).
 //
-// Gap = Sum - Stored is exact when |Gap| < m = min(|Sum|, |Stored|): the
-// exact difference is then below m too (m is a double, and a difference of
-// m or more rounds to m or more), so Sum and Stored are non-zero, of one
-// sign and within a factor 2 of each other, and their difference is a
-// double (Sterbenz). It is also exact when Sum = 0. Then Residue =
-// fma(A, X, Gap) is V - Stored rounded once (V = Sum + A·X; error at most
-// 2^-106 |Stored| + 2^-1075). As |A·X| <= |Gap| + 2^-53 |Stored| and
-// |Stored| <= |Sum| + |Gap|, Magnitude = |Sum| + |Gap| stands for the
-// |Sum| + |Product| of TermsProvedInFull to within 2^-52 of itself.
-// Residue, Slack and HalfGap then bound the rules' result as there (with
-// Candidate = Stored), the margins there covering these roundings too.
+// Stored - Sum = Gap + GapLow exactly (TwoSum, for |Magnitude| below the
+// range's top), so V - Stored = A·X - Gap - GapLow, V = Sum + A·X. Residue
+// = fma(A, X, -Gap) - GapLow is that rounded twice: as |V - Stored| is at
+// most half an ulp of Stored and |GapLow| half an ulp of Gap, both
+// roundings together err by at most 2^-104 (|Stored| + |Gap|) + 2^-1074.
+// |A·X - Gap| <= |V - Stored| + |GapLow| and |Stored| <= |Sum| + |Gap| +
+// |GapLow|, so Magnitude = |Sum| + |Gap| stands for the |Sum| + |Product|
+// of TermsProvedInFull to within 2^-52 of itself. Residue, Slack and
+// HalfGap then bound the rules' result as there (with Candidate = Stored),
+// the margins there covering these roundings too. A zero product gives
+// Gap = 0 and Residue = 0: Stored = Sum, settled where Sum is in range.
 template <class Ops>
 typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
                                        typename Ops::TVector X, typename Ops::TVector Stored)
 {
   using TVector = typename Ops::TVector;
-  const TVector Gap = Ops::Sub(Sum, Stored);
-  const TVector Residue = Ops::Fma(A, X, Gap);
+  const TVector Gap = Ops::Sub(Stored, Sum);
+  const TVector StoredPart = Ops::Sub(Gap, Ops::Sub(Gap, Stored));
+  const TVector GapLow =
+      Ops::Sub(Ops::Sub(Stored, StoredPart), Ops::Add(Sum, Ops::Sub(Gap, Stored)));
+  const TVector Residue = Ops::Sub(Ops::Fms(A, X, Gap), GapLow);
   const TVector Size = Ops::Abs(Stored);
-  const TVector SumSize = Ops::Abs(Sum);
-  const TVector GapSize = Ops::Abs(Gap);
-  const auto GapExact =
-      Ops::Or(Ops::Less(GapSize, Ops::Min(SumSize, Size)), Ops::Equal(Sum, Ops::Broadcast(0.0)));
-  const TVector Magnitude = Ops::Add(SumSize, GapSize);
+  const TVector Magnitude = Ops::Add(Ops::Abs(Sum), Ops::Abs(Gap));
   const auto InRange = Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestProved), Size),
-                                Ops::Less(Size, Ops::Broadcast(LargestProved)));
-  return Ops::And(Ops::And(InRange, GapExact),
-                  InsideRoundingInterval<Ops>(Residue, Magnitude, Size));
+                                Ops::LessEqual(Magnitude, Ops::Broadcast(LargestProved)));
+  return Ops::And(InRange, InsideRoundingInterval<Ops>(Residue, Magnitude, Size));
 }
 
 // The lanes of Count terms whose proofs fail: the short way first, the
@@ -602,9 +601,7 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
   // A sweep of rows that all failed their proofs lately is the
   // reference's own, without the bookkeeping of the rows made here.
   if (State.LastFastRow == 0) {
-    State.LargestX = ExactSweep(System, State.LargestX, State.LargestSafeX);
-    for (int I = 1; I <= N; ++I)
-      State.X[I] = System.X[I];
+    ReferenceSweep(State, System);
     return;
   }
   State.PendingFrom = N + 1;

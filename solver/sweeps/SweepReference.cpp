@@ -9,14 +9,6 @@
 
 namespace {
 
-// What a sweep needs to know to skip the row sums' overflow tests.
-struct TRowSumLimit {
-  // max|X| may not exceed this for the tests to be skipped.
-  Extended LargestSafeX;
-  // An upper bound of max|X| over the current iterate.
-  Extended LargestX;
-};
-
 // One term of a row sum: the product stays extended, the sum is rounded to
 // double when it is stored.
 template <bool Checked>
@@ -58,6 +50,8 @@ bool ChangeBelow(double Previous, double Next, double Tolerance)
   return Abs(Change) < Extended(Tolerance);
 }
 
+}  // namespace
+
 TRowSumLimit RowSumLimit(double LargestX, double LargestSafeX)
 {
   TRowSumLimit Limit;
@@ -66,12 +60,7 @@ TRowSumLimit RowSumLimit(double LargestX, double LargestSafeX)
   return Limit;
 }
 
-TRowSumLimit RowSumLimit(const TLinearSystem& System)
-{
-  return RowSumLimit(LargestMagnitude(System.X, 1, System.Order), LargestSafeX(System));
-}
-
-void SweepRows(TLinearSystem& System, TRowSumLimit& Limit)
+void ExactSweep(TLinearSystem& System, TRowSumLimit& Limit)
 {
   const int Order = System.Order;
   for (int I = 1; I <= Order; ++I) {
@@ -94,12 +83,15 @@ void SweepRows(TLinearSystem& System, TRowSumLimit& Limit)
   }
 }
 
-}  // namespace
+TRowSumLimit RowSumLimit(const TLinearSystem& System)
+{
+  return RowSumLimit(LargestMagnitude(System.X, 1, System.Order), LargestSafeX(System));
+}
 
 void Sweep(TLinearSystem& System)
 {
   TRowSumLimit Limit = RowSumLimit(System);
-  SweepRows(System, Limit);
+  ExactSweep(System, Limit);
 }
 
 void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor)
@@ -107,7 +99,7 @@ void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor)
   TRowSumLimit Limit;
   if (System.Order >= 0)
     Limit = RowSumLimit(System);
-  RunSweeps(System, Monitor, [&] { SweepRows(System, Limit); });
+  RunSweeps(System, Monitor, [&] { ExactSweep(System, Limit); });
 }
 
 double LargestSafeX(const TLinearSystem& System)
@@ -132,7 +124,7 @@ double LargestMagnitude(const double* Values, int From, int To)
 double ExactSweep(TLinearSystem& System, double LargestX, double LargestSafeX)
 {
   TRowSumLimit Limit = RowSumLimit(LargestX, LargestSafeX);
-  SweepRows(System, Limit);
+  ExactSweep(System, Limit);
   return RoundToDouble(Limit.LargestX);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LinearSystem.h"
+#include "arithmetic/Arithmetic.h"
 #include "sweeps/SweepMonitor.h"
 
 // The reference: Iterate with the extended type throughout.
@@ -20,6 +21,20 @@ double LargestMagnitude(const double* Values, int From, int To);
 // double) where A is zero or tiny.
 double LargestSafeX(const TLinearSystem& System);
 
+// What a sweep needs to know to skip the row sums' overflow tests.
+struct TRowSumLimit {
+  // max|X| may not exceed this for the tests to be skipped.
+  Extended LargestSafeX;
+  // An upper bound of max|X| over the current iterate.
+  Extended LargestX;
+};
+
+// The limit of System's iterate, or from a bound LargestX of max|X| and
+// LargestSafeX as above.
+TRowSumLimit RowSumLimit(const TLinearSystem& System);
+TRowSumLimit RowSumLimit(double LargestX, double LargestSafeX);
+// One sweep of the reference; Limit is brought up to date.
+void ExactSweep(TLinearSystem& System, TRowSumLimit& Limit);
 // One sweep of the reference, with LargestX a bound of max|X| and
 // LargestSafeX as above; returns the bound after the sweep.
 double ExactSweep(TLinearSystem& System, double LargestX, double LargestSafeX);

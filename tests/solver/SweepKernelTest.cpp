@@ -82,6 +82,17 @@ TEST(SweepKernels, GeneratedSystemsMatchTheReference)
   }
 }
 
+// A random system of Order whose large diagonal keeps it converging slowly:
+// with tolerance 0 every one of MaxIterations sweeps runs.
+void FillSlowlyConverging(TLinearSystem& S, std::uint64_t Seed, int Order, int MaxIterations)
+{
+  TSystemGenerator Generator(Seed);
+  Generator.Fill(S, TSystemKind::RandomExponents, Order, MaxIterations);
+  S.Tolerance = 0;
+  for (int I = 1; I <= Order; ++I)
+    S.A[I][I] = 1e10;
+}
+
 // A monitor that stops at its third look.
 class TThirdLook : public TSweepMonitor {
 public:
@@ -91,12 +102,8 @@ public:
 
 TEST(SweepKernels, StopAfterTheSameSweepAsTheReference)
 {
-  TSystemGenerator Generator(7);
   static TLinearSystem Start;
-  Generator.Fill(Start, TSystemKind::RandomExponents, 100, 1000);
-  Start.Tolerance = 0;
-  for (int I = 1; I <= 100; ++I)
-    Start.A[I][I] = 1e10;
+  FillSlowlyConverging(Start, 7, 100, 1000);
   TThirdLook ReferenceMonitor;
   const TSweepOutcome Reference =
       RunKernel(Start, TSweepKernel::Reference, false, &ReferenceMonitor);
@@ -105,6 +112,87 @@ TEST(SweepKernels, StopAfterTheSameSweepAsTheReference)
     TThirdLook Monitor;
     EXPECT_EQ(Difference(RunKernel(Start, Kernel, false, &Monitor), Reference), "")
         << KernelName(Kernel);
+    // And taking turns with the reference every sweep or two.
+    TScriptedTimer Timer(TScriptedTimer::TFaster::Either, 3);
+    const TKernelRace Race = EagerRace(Timer, 1, 2, 2);
+    TThirdLook RaceMonitor;
+    EXPECT_EQ(Difference(RunKernel(Start, Kernel, false, &RaceMonitor, &Race), Reference), "")
+        << KernelName(Kernel) << ", racing";
+  }
+}
+
+// --- Races against the reference
+
+TEST(SweepRace, SwitchingKernelsKeepsTheReferencesRecord)
+{
+  // Batches of one sweep and short stretches: the kernels take turns every
+  // few sweeps, whichever the clock favours, from every state the fast
+  // kernels carry between sweeps (rows held with the reference among them).
+  TSystemGenerator Generator(20261216);
+  static TLinearSystem Start;
+  for (int Kind = 0; Kind < int(TSystemKind::Count); ++Kind) {
+    for (int Case = 0; Case < 12; ++Case) {
+      const int Order = Case % 4 == 0 ? 30 + Generator.Below(71) : 1 + Generator.Below(12);
+      Generator.Fill(Start, TSystemKind(Kind), Order, 1 + Generator.Below(Order > 12 ? 40 : 400));
+      if (Case % 3 == 0)
+        Generator.ToleranceOnChange(Start);
+      const TSweepOutcome Reference = RunKernel(Start, TSweepKernel::Reference, false);
+      for (TSweepKernel Kernel : FastKernels())
+        for (auto Faster : {TScriptedTimer::TFaster::Fast, TScriptedTimer::TFaster::Reference,
+                            TScriptedTimer::TFaster::Either})
+          for (bool ProofsFail : {false, true}) {
+            TScriptedTimer Timer(Faster, Generator.Below(1000));
+            const TKernelRace Race = EagerRace(Timer, 1 + Generator.Below(Order * Order),
+                                               1 + Generator.Below(2), 1 + Generator.Below(3));
+            const TSweepOutcome Raced = RunKernel(Start, Kernel, ProofsFail, nullptr, &Race);
+            ASSERT_EQ(Difference(Raced, Reference), "")
+                << KindName(TSystemKind(Kind)) << " case " << Case << ", " << KernelName(Kernel)
+                << ", clock " << int(Faster) << (ProofsFail ? ", proofs failing" : "");
+          }
+    }
+  }
+}
+
+TEST(SweepRace, TheFasterSideMakesMostSweeps)
+{
+  // 400 sweeps of order 10 in batches of one sweep: both sides are timed,
+  // and the side the clock favours runs the stretches between the races.
+  static TLinearSystem Start;
+  FillSlowlyConverging(Start, 11, 10, 400);
+  const TSweepOutcome Reference = RunKernel(Start, TSweepKernel::Reference, false);
+  ASSERT_EQ(Reference.Error, "");
+  ASSERT_EQ(Reference.System.SweepCount, 400);
+  for (TSweepKernel Kernel : FastKernels())
+    for (auto Faster : {TScriptedTimer::TFaster::Fast, TScriptedTimer::TFaster::Reference}) {
+      TScriptedTimer Timer(Faster, 1);
+      const TKernelRace Race = EagerRace(Timer, 1, 2, 4);
+      EXPECT_EQ(Difference(RunKernel(Start, Kernel, false, nullptr, &Race), Reference), "");
+      const bool ReferenceFaster = Faster == TScriptedTimer::TFaster::Reference;
+      // Stretches of 4, 8, 16, 16, ... batches between races of two batches
+      // each: the loser runs two batches of each race, about one sweep in
+      // ten, the winner those and the stretches.
+      const int Winner = ReferenceFaster ? Timer.ReferenceBatches : Timer.FastBatches;
+      const int Loser = ReferenceFaster ? Timer.FastBatches : Timer.ReferenceBatches;
+      EXPECT_GT(Loser, 10) << KernelName(Kernel);
+      EXPECT_GT(Winner, Loser) << KernelName(Kernel);
+    }
+}
+
+TEST(SweepRace, ShortRunsAreNotTimed)
+{
+  // Below FromTerms the clock is never read, and every sweep is the fast
+  // kernel's.
+  TSystemGenerator Generator(12);
+  static TLinearSystem Start;
+  Generator.Fill(Start, TSystemKind::SmallIntegers, 10, 99);
+  for (TSweepKernel Kernel : FastKernels()) {
+    TScriptedTimer Timer(TScriptedTimer::TFaster::Reference, 1);
+    TKernelRace Race;
+    Race.FromTerms = 10 * 10 * 100;
+    Race.BatchTerms = 1;
+    Race.Timer = &Timer;
+    RunKernel(Start, Kernel, false, nullptr, &Race);
+    EXPECT_EQ(Timer.FastBatches + Timer.ReferenceBatches, 0) << KernelName(Kernel);
   }
 }
 
@@ -156,8 +244,10 @@ TEST(SweepProofs, ASettledTermIsTheRulesValue)
 
 TEST(SweepProofs, OrdinaryTermsAreSettled)
 {
+  // Sums that grow by far more than a factor 2 in one term among them: the
+  // short proof settles those too.
   TSystemGenerator Generator(4);
-  int Settled = 0;
+  int Settled = 0, Quick = 0;
   const int Cases = 200000;
   for (int Case = 0; Case < Cases; ++Case) {
     const double Sum = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
@@ -165,12 +255,14 @@ TEST(SweepProofs, OrdinaryTermsAreSettled)
     const double X = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
     const double Fused = std::fma(A, X, Sum);
     const bool Quickly = TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused);
+    Quick += Quickly;
     if (TermsProvedInFull<TScalarOps>(Sum, A, X, Fused) || Quickly) {
       ++Settled;
       ASSERT_EQ(Fused, RuleTerm(Sum, A, X));
     }
   }
   EXPECT_GT(Settled, Cases - Cases / 100);
+  EXPECT_GT(Quick, Cases - Cases / 100);
 }
 
 TEST(SweepProofs, PartlyCancellingTerms)

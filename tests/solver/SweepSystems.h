@@ -160,6 +160,45 @@ private:
   std::mt19937_64 Random;
 };
 
+// A clock on which one side's sweeps take longer, or on which each batch
+// takes a pseudo-random time; it counts the batches of each side.
+class TScriptedTimer : public TSweepTimer {
+public:
+  enum class TFaster { Fast, Reference, Either };
+
+  TScriptedTimer(TFaster Faster, std::uint64_t Seed) : Faster(Faster), Random(Seed) {}
+
+  std::int64_t Now(bool ReferenceRan) override
+  {
+    ++(ReferenceRan ? ReferenceBatches : FastBatches);
+    const bool Slow = Faster == TFaster::Either ? Random() % 2 == 0
+                                                : ReferenceRan == (Faster == TFaster::Fast);
+    Time += Slow ? 100 : 10;
+    return Time;
+  }
+
+  TFaster Faster;
+  std::mt19937_64 Random;
+  std::int64_t Time = 0;
+  int FastBatches = 0;
+  int ReferenceBatches = 0;
+};
+
+// A race that makes the kernels take turns every few sweeps, on Timer's
+// clock.
+inline TKernelRace EagerRace(TSweepTimer& Timer, std::int64_t BatchTerms, int Rounds,
+                             std::int64_t FirstStretch)
+{
+  TKernelRace Race;
+  Race.FromTerms = 0;
+  Race.BatchTerms = BatchTerms;
+  Race.Rounds = Rounds;
+  Race.FirstStretch = FirstStretch;
+  Race.LongestStretch = 4 * FirstStretch;
+  Race.Timer = &Timer;
+  return Race;
+}
+
 // The outcome of one run: the record afterwards and the error it raised.
 struct TSweepOutcome {
   TLinearSystem System;
@@ -167,14 +206,15 @@ struct TSweepOutcome {
 };
 
 inline TSweepOutcome RunKernel(const TLinearSystem& Start, TSweepKernel Kernel, bool ProofsFail,
-                               TSweepMonitor* Monitor = nullptr)
+                               TSweepMonitor* Monitor = nullptr,
+                               const TKernelRace* Race = nullptr)
 {
   TSweepOutcome Outcome{Start, ""};
   try {
     if (Kernel == TSweepKernel::Reference)
       IterateReference(Outcome.System, Monitor);
     else
-      IterateWith(Kernel, Outcome.System, Monitor, ProofsFail);
+      IterateWith(Kernel, Outcome.System, Monitor, ProofsFail, Race);
   } catch (const Exception& Error) {
     Outcome.Error = typeid(Error).name();
   }
