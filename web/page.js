@@ -133,20 +133,10 @@
   let SweepStart = 0;
   let StopRequested = false;
 
-  // Lets the browser repaint and deliver input: resumes in a new task, as
-  // soon as the page's other tasks and a due frame are done.
-  const Channel = new MessageChannel();
-  let Resume = null;
-  Channel.port1.onmessage = () => {
-    const Next = Resume;
-    Resume = null;
-    Next();
-  };
+  // Lets the browser repaint, deliver input and run the page's timers:
+  // resumes in a task queued behind them.
   function NextTask() {
-    return new Promise((Resolve) => {
-      Resume = Resolve;
-      Channel.port2.postMessage(0);
-    });
+    return new Promise((Resolve) => setTimeout(Resolve, 0));
   }
 
   function BeginSweeps() {
@@ -215,6 +205,8 @@
     }
   }
 
+  // The text area has the focus when the page opens, as in the window.
+  Memo1.focus();
   Button1.addEventListener('click', Button1Click);
   Button2.addEventListener('click', Button2Click);
 

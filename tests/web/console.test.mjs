@@ -5,6 +5,8 @@ import {test} from 'node:test';
 
 import {GeneratedAnswers, NativeConsole, RunConsole, TRandom, WasmConsole, WorkedAnswers} from './Cases.mjs';
 
+assert.ok(NativeConsole && WasmConsole, 'JACOBI_NATIVE_CONSOLE and JACOBI_WASM_CONSOLE name the consoles');
+
 function ExpectSame(Answers, Separator) {
   const Native = RunConsole(NativeConsole, Answers, Separator);
   const Wasm = RunConsole(WasmConsole, Answers, Separator);
