@@ -36,11 +36,10 @@
   function Flush() {
     if (Pending === '')
       return;
-    Memo1.value += Pending;
-    Pending = '';
-    // The caret after the newest line, and that line in view.
+    // Inserted at the end, the caret after it, and the newest line in view.
     const End = Memo1.value.length;
-    Memo1.setSelectionRange(End, End);
+    Memo1.setRangeText(Pending, End, End, 'end');
+    Pending = '';
     Memo1.scrollTop = Memo1.scrollHeight;
   }
 

@@ -5,16 +5,11 @@
 // which is the sweeps and the result lines). Medians of 3, side by side.
 //   JACOBI_NATIVE_CONSOLE=... JACOBI_WASM_CONSOLE=... JACOBI_WEB_DIR=... node tests/web/order100.bench.mjs
 import {execFileSync, spawnSync} from 'node:child_process';
-import {mkdtempSync, rmSync} from 'node:fs';
-import {createServer} from 'node:http';
-import {readFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {dirname, extname, join} from 'node:path';
+import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import puppeteer from 'puppeteer-core';
-
-import {NativeConsole, WasmConsole, WebDir} from './Cases.mjs';
+import {Close, Launch, Serve} from './Browser.mjs';
+import {NativeConsole, WasmConsole} from './Cases.mjs';
 
 const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const Input = execFileSync(join(Root, 'bench', 'order100-input.sh'), ['20000'], {encoding: 'utf8'});
@@ -32,25 +27,8 @@ function TimeConsole(Program) {
 }
 
 async function TimePage() {
-  const Types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css'};
-  const Server = createServer((Request, Response) => {
-    const Path = new URL(Request.url, 'http://localhost').pathname.replace(/\/$/, '/index.html');
-    try {
-      const Body = readFileSync(join(WebDir, Path));
-      Response.writeHead(200, {'Content-Type': Types[extname(Path)] ?? 'application/octet-stream'}).end(Body);
-    } catch {
-      Response.writeHead(404).end();
-    }
-  });
-  await new Promise((Resolve) => Server.listen(0, '127.0.0.1', Resolve));
-  const Profile = mkdtempSync(join(tmpdir(), 'jacobi-chromium-'));
-  const Browser = await puppeteer.launch({
-    executablePath: process.env.JACOBI_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    userDataDir: Profile,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
+  const Server = await Serve();
+  const Browser = await Launch('pt-BR');
   const Page = await Browser.newPage();
   await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
   await Page.waitForSelector('#Button2:not([disabled])');
@@ -83,8 +61,7 @@ async function TimePage() {
       document.getElementById('Button2').click();
     }), Answers));
   }
-  await Browser.close();
-  rmSync(Profile, {recursive: true, force: true});
+  await Close(Browser);
   Server.close();
   return Median(Times);
 }
