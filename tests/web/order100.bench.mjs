@@ -2,7 +2,9 @@
 // 0 (bench/order100-input.sh) by the native console, by the console built
 // for node, and on the page in headless Chromium (its 10,203 answers given
 // to the dialogs by a script; timed from the last answer to the run's end,
-// which is the sweeps and the result lines). Medians of 3, side by side.
+// which is the sweeps and the result lines). Medians of 3 for the consoles;
+// one run on the page, whose 10,203 dialogs take about a frame each (some
+// three minutes).
 //   JACOBI_NATIVE_CONSOLE=... JACOBI_WASM_CONSOLE=... JACOBI_WEB_DIR=... node tests/web/order100.bench.mjs
 import {execFileSync, spawnSync} from 'node:child_process';
 import {dirname, join} from 'node:path';
@@ -33,7 +35,7 @@ async function TimePage() {
   await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
   await Page.waitForSelector('#Button2:not([disabled])');
   const Times = [];
-  for (let Round = 0; Round < 3; ++Round) {
+  for (let Round = 0; Round < 1; ++Round) {
     Times.push(await Page.evaluate((Answers) => new Promise((Resolve) => {
       const Dialog = document.getElementById('InputDialog');
       const Form = document.getElementById('Form1');
