@@ -13,6 +13,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "Errors.h"
 #include "Run.h"
 #include "numbers/NumberText.h"
@@ -57,10 +61,26 @@ bool WriteAll(int Descriptor, std::string_view Text)
   return true;
 }
 
+#if defined(__EMSCRIPTEN__)
+// Under node the C library takes every standard stream for a terminal;
+// node itself knows.
+EM_JS(int, NodeInputIsTerminal, (), { return require('tty').isatty(0) ? 1 : 0; });
+#endif
+
+// Whether the answers are typed at a terminal (then each question is shown).
+bool InputIsTerminal()
+{
+#if defined(__EMSCRIPTEN__)
+  return NodeInputIsTerminal() != 0;
+#else
+  return ::isatty(STDIN_FILENO) == 1;
+#endif
+}
+
 class TConsolePlatform : public TPlatform {
 public:
   explicit TConsolePlatform(char32_t Separator)
-      : Separator(Separator), Interactive(::isatty(STDIN_FILENO) == 1)
+      : Separator(Separator), Interactive(InputIsTerminal())
   {
   }
 

@@ -6,6 +6,18 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <type_traits>
+
+// The bits of one value read as another type of the same size, as
+// std::bit_cast does where the standard library has it (WebAssembly's
+// libc++ 13 lacks it).
+template <class To, class From>
+  requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
+           std::is_trivially_copyable_v<From>)
+constexpr To BitCast(const From& Value)
+{
+  return __builtin_bit_cast(To, Value);
+}
 
 // A value of the x87 extended format: sign, 15-bit biased exponent and a
 // 64-bit significand with an explicit leading bit. Biased exponent 0 holds
@@ -22,7 +34,7 @@ public:
   // Exact: every double is an extended value.
   constexpr SoftExtended(double Value)  // implicit, as for long double
   {
-    const auto Bits = std::bit_cast<std::uint64_t>(Value);
+    const auto Bits = BitCast<std::uint64_t>(Value);
     const unsigned Field = unsigned(Bits >> 52) & 0x7FF;
     const std::uint64_t Fraction = Bits & ((std::uint64_t(1) << 52) - 1);
     SignExponent = std::uint16_t((Bits >> 63) << 15);
@@ -296,20 +308,20 @@ inline double SoftExtended::ToDouble() const
   const std::uint64_t SignBit = std::uint64_t(Sign) << 63;
   if (IsSpecial(*this)) {
     if (IsNaN())
-      return std::bit_cast<double>(SignBit | (std::uint64_t(0x7FF) << 52) |
+      return BitCast<double>(SignBit | (std::uint64_t(0x7FF) << 52) |
                                    (std::uint64_t(1) << 51) | ((Mantissa << 1) >> 12));
-    return std::bit_cast<double>(SignBit | (std::uint64_t(0x7FF) << 52));
+    return BitCast<double>(SignBit | (std::uint64_t(0x7FF) << 52));
   }
   // Zero and the extended denormals lie far below half the least double.
   if (BiasedExponent() == 0)
-    return std::bit_cast<double>(SignBit);
+    return BitCast<double>(SignBit);
   const int Leading = int(BiasedExponent()) - Bias;  // exponent of the leading bit
   if (Leading > 1023)
-    return std::bit_cast<double>(SignBit | (std::uint64_t(0x7FF) << 52));
+    return BitCast<double>(SignBit | (std::uint64_t(0x7FF) << 52));
   // Bits kept: 53 for a normal double, fewer down to the unit 2^-1074.
   const int Dropped = Leading >= -1022 ? 11 : 11 + (-1022 - Leading);
   if (Dropped > 64)  // below half the least double
-    return std::bit_cast<double>(SignBit);
+    return BitCast<double>(SignBit);
   std::uint64_t Kept = Dropped == 64 ? 0 : Mantissa >> Dropped;
   const std::uint64_t Rest =
       Dropped == 64 ? Mantissa : Mantissa & ((std::uint64_t(1) << Dropped) - 1);
@@ -317,13 +329,13 @@ inline double SoftExtended::ToDouble() const
   if (Rest > Half || (Rest == Half && (Kept & 1) != 0))
     ++Kept;
   if (Leading < -1022)  // a denormal; rounding up to 2^-1022 sets the exponent field itself
-    return std::bit_cast<double>(SignBit | Kept);
+    return BitCast<double>(SignBit | Kept);
   // Kept has 53 bits, or 54 when the rounding carried (then exactly 2^53).
   const int Exponent = Leading + int(Kept >> 53);
   if (Exponent > 1023)
-    return std::bit_cast<double>(SignBit | (std::uint64_t(0x7FF) << 52));
+    return BitCast<double>(SignBit | (std::uint64_t(0x7FF) << 52));
   const std::uint64_t Fraction = (Kept >> (Kept >> 53)) & ((std::uint64_t(1) << 52) - 1);
-  return std::bit_cast<double>(SignBit | (std::uint64_t(Exponent + 1023) << 52) | Fraction);
+  return BitCast<double>(SignBit | (std::uint64_t(Exponent + 1023) << 52) | Fraction);
 }
 
 inline SoftExtended operator+(SoftExtended Left, SoftExtended Right)

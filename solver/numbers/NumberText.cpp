@@ -3,8 +3,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <version>
 
 #include "numbers/BigDecimal.h"
+#include "numbers/DecimalDigits.h"
 
 namespace {
 
@@ -66,6 +70,41 @@ const std::array<Extended, MaxExactPow10 + 1>& Pow10()
 }
 
 }  // namespace
+
+TDecimalDigits DecimalDigitsByPrintf(double Magnitude)
+{
+  // "d.ddddddddddddddddde±x", the point as the C locale writes it.
+  char Buffer[64];
+  std::snprintf(Buffer, sizeof Buffer, "%.17e", Magnitude);
+  TDecimalDigits Result{};
+  const char* P = Buffer;
+  for (int K = 0; K < 18; ++P)
+    if (IsDigit(*P))
+      Result.Digits[K++] = *P;
+  while (*P != 'e')
+    ++P;
+  Result.Exponent = std::atoi(P + 1) + 1;
+  return Result;
+}
+
+TDecimalDigits DecimalDigits(double Magnitude)
+{
+#if defined(__cpp_lib_to_chars)
+  char Buffer[32];
+  const auto Printed = std::to_chars(Buffer, Buffer + sizeof Buffer, Magnitude,
+                                     std::chars_format::scientific, 17);
+  TDecimalDigits Result;
+  Result.Digits[0] = Buffer[0];
+  std::memcpy(Result.Digits + 1, Buffer + 2, 17);
+  int Exponent = 0;
+  const char* E = Buffer + 20;  // after "e"
+  std::from_chars(E + 1, Printed.ptr, Exponent);
+  Result.Exponent = (*E == '-' ? -Exponent : Exponent) + 1;
+  return Result;
+#else
+  return DecimalDigitsByPrintf(Magnitude);
+#endif
+}
 
 std::string SeparatorText(char32_t Separator)
 {
@@ -281,21 +320,11 @@ std::string RealText(double Value, char32_t Separator)
   // Step 1: zero of either sign.
   if (Value == 0)
     return "0";
-  // Step 2: 18 significant digits, ties to even ("d.ddd…de±x").
-  char Buffer[32];
-  const auto Printed = std::to_chars(Buffer, Buffer + sizeof Buffer, std::fabs(Value),
-                                     std::chars_format::scientific, 17);
+  // Step 2: 18 significant digits, ties to even.
+  const TDecimalDigits Decimal = DecimalDigits(std::fabs(Value));
   char Digits[18];
-  Digits[0] = Buffer[0];
-  for (int K = 1; K < 18; ++K)
-    Digits[K] = Buffer[K + 1];
-  int Exponent = 0;
-  const char* E = Buffer + 20;  // after "e"
-  const bool NegativeExponent = *E == '-';
-  std::from_chars(E + 1, Printed.ptr, Exponent);
-  if (NegativeExponent)
-    Exponent = -Exponent;
-  Exponent += 1;  // |v| = 0.d1d2… × 10^Exponent
+  std::memcpy(Digits, Decimal.Digits, sizeof Digits);
+  int Exponent = Decimal.Exponent;  // |v| = 0.d1d2… × 10^Exponent
   // Then half up to 15 digits, carrying to the left.
   int Count = 15;
   if (Digits[15] >= '5') {

@@ -12,6 +12,7 @@
 
 #include "Errors.h"
 #include "ExpectThrow.h"
+#include "numbers/DecimalDigits.h"
 #include "numbers/NumberText.h"
 
 namespace {
@@ -384,6 +385,59 @@ TEST(RealText, RoundsTo18DigitsBeforeHalfUpTo15)
   ExpectText("0,772861643721865", 0x1.8bb485783c864p-1);
   // 12345.00018310546875, an exact tie at 18 digits.
   ExpectText("12345,0001831055", 0x1.81c8006p+13);
+}
+
+// The 18 digits as text, and the exponent: "123456789012340312e14".
+std::string DigitsText(const TDecimalDigits& Decimal)
+{
+  return std::string(Decimal.Digits, 18) + "e" + std::to_string(Decimal.Exponent);
+}
+
+TEST(DecimalDigits, RoundsTiesToEven)
+{
+  // 12345678901234.03125 and .09375 have 19 digits, the last a 5.
+  EXPECT_EQ(DigitsText(DecimalDigits(12345678901234.03125)), "123456789012340312e14");
+  EXPECT_EQ(DigitsText(DecimalDigits(12345678901234.09375)), "123456789012340938e14");
+  EXPECT_EQ(DigitsText(DecimalDigits(0x1p-1074)), "494065645841246544e-323");
+  EXPECT_EQ(DigitsText(DecimalDigits(0x1.fffffffffffffp1023)), "179769313486231571e309");
+  EXPECT_EQ(DigitsText(DecimalDigits(1.0)), "100000000000000000e1");
+}
+
+// Where the standard library has no floating-point to_chars (WebAssembly's
+// libc++), the digits come from printf: both must agree on every edge.
+TEST(DecimalDigits, PrintfAgreesWithTheStandardLibrary)
+{
+  std::mt19937_64 Random(20261215);
+  std::vector<double> Values;
+  for (int Exponent = -1074; Exponent <= 1023; ++Exponent) {
+    const double Power = std::ldexp(1.0, Exponent);
+    Values.insert(Values.end(), {Power, std::nextafter(Power, 0.0), std::nextafter(Power, 2 * Power)});
+  }
+  for (int Exponent = -323; Exponent <= 308; ++Exponent) {
+    const double Power = std::pow(10.0, Exponent);
+    Values.insert(Values.end(), {Power, std::nextafter(Power, 0.0), std::nextafter(Power, 2 * Power)});
+  }
+  // Ties at 18 digits: d integer digits and 19 - d decimals ending in 5.
+  for (int Decimals = 1; Decimals <= 18; ++Decimals)
+    for (int K = 0; K < 500; ++K) {
+      const double Integer = std::floor(std::pow(10.0, 18 - Decimals) *
+                                        (1 + double(Random() % 9000000) / 1000000));
+      const std::uint64_t Odd = (Random() >> 40) | 1;
+      Values.push_back(Integer + std::ldexp(double(Odd % (std::uint64_t(1) << Decimals)), -Decimals));
+    }
+  for (int K = 0; K < 100000; ++K) {
+    const double Any = BitCast<double>(Random() & 0x7fffffffffffffff);
+    if (std::isfinite(Any) && Any != 0)
+      Values.push_back(Any);
+  }
+  int Mismatches = 0;
+  for (const double Any : Values) {
+    if (DigitsText(DecimalDigits(Any)) != DigitsText(DecimalDigitsByPrintf(Any)) &&
+        ++Mismatches <= 10)
+      ADD_FAILURE() << std::hexfloat << Any << ": " << DigitsText(DecimalDigits(Any)) << " by "
+                    << "printf " << DigitsText(DecimalDigitsByPrintf(Any));
+  }
+  EXPECT_EQ(Mismatches, 0) << "of " << Values.size();
 }
 
 }  // namespace

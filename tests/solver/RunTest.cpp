@@ -317,7 +317,10 @@ TEST(ExecuteRun, LeavesTheFloatingPointEnvironmentAsItWas)
 TEST(ExecuteRun, RoundsToNearestWhateverTheCallerLeft)
 {
   // Rounding 1e-400 upward would store the smallest denormal, not 0.
-  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  if (std::fesetround(FE_UPWARD) != 0 || std::fegetround() != FE_UPWARD) {
+    std::fesetround(FE_TONEAREST);
+    GTEST_SKIP() << "no rounding mode but to nearest can be set here (WebAssembly has none)";
+  }
   TRecordingPlatform Platform({"1", "1", "1", "1", "1e-400", "1"});
   RunToEnd(Platform);
   const int Mode = std::fegetround();

@@ -207,7 +207,7 @@ TEST(SoftExtended, RoundsToDouble)
   };
   for (const auto& Case : Cases) {
     const double Actual = Soft(Case.Value).ToDouble();
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(Actual), std::bit_cast<std::uint64_t>(Case.Expected))
+    EXPECT_EQ(BitCast<std::uint64_t>(Actual), BitCast<std::uint64_t>(Case.Expected))
         << Text(Case.Value);
   }
 }
@@ -439,7 +439,7 @@ TEST(SoftExtended, ConversionsMatchTheX87Unit)
       std::uint64_t Bits = Operands.Next();
       if ((K & 7) == 4)  // the double denormals
         Bits &= 0x800FFFFFFFFFFFFFu;
-      const double Value = std::bit_cast<double>(Bits);
+      const double Value = BitCast<double>(Bits);
       Mismatches.Check(SameResult(FieldsOf(SoftExtended(Value)), FieldsOf((long double)Value)),
                        [&] { return std::to_string(Bits); });
     }
@@ -467,8 +467,8 @@ TEST(SoftExtended, ConversionsMatchTheX87Unit)
         Value.BiasedExponent = One - 1080 + Operands.Below(2110);
       const double Expected = double(Hardware(Value));
       const double Actual = Soft(Value).ToDouble();
-      Mismatches.Check(std::bit_cast<std::uint64_t>(Expected) ==
-                               std::bit_cast<std::uint64_t>(Actual) ||
+      Mismatches.Check(BitCast<std::uint64_t>(Expected) ==
+                               BitCast<std::uint64_t>(Actual) ||
                            (Expected != Expected && Actual != Actual),
                        [&] { return Text(Value); });
       Mismatches.Check((Soft(Value).AbsoluteValue() < SoftBound) ==
