@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,23 +35,56 @@ std::string ReadFile(const std::string& Path)
   return Text.str();
 }
 
+// A folder of the test's own under the temporary folder (TMPDIR where
+// set), removed with what it holds when the test is done.
+class TWorkFolder {
+public:
+  TWorkFolder()
+  {
+    std::string Template =
+        (std::filesystem::temp_directory_path() / "jacobi-console-test-XXXXXX").string();
+    if (::mkdtemp(Template.data()) == nullptr)
+      throw std::runtime_error("cannot make a folder from " + Template);
+    Folder = Template;
+  }
+  TWorkFolder(const TWorkFolder&) = delete;
+  TWorkFolder& operator=(const TWorkFolder&) = delete;
+  ~TWorkFolder()
+  {
+    std::error_code Ignored;
+    std::filesystem::remove_all(Folder, Ignored);
+  }
+
+  // The path of Name in the folder.
+  std::string Path(const std::string& Name) const { return Folder + "/" + Name; }
+  // The same path quoted for the shell.
+  std::string Shell(const std::string& Name) const
+  {
+    std::string Quoted = "'";
+    for (const char C : Path(Name))
+      Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    return Quoted + "'";
+  }
+
+private:
+  std::string Folder;
+};
+
 // Runs the console with Input on standard input; Redirect replaces the
 // standard output redirection (to close it, or point it at a full device).
 TResult RunConsole(const std::string& Arguments, const std::string& Input,
                    const std::string& Environment = "LC_ALL=C",
                    const std::string& Redirect = "")
 {
-  char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
-  const std::string Dir = ::mkdtemp(Folder);
-  std::ofstream(Dir + "/in", std::ios::binary) << Input;
-  const std::string Command = "env " + Environment + " " + Console + " " + Arguments + " < " + Dir +
-                              "/in " + (Redirect.empty() ? "> " + Dir + "/out" : Redirect) +
-                              " 2> " + Dir + "/err";
+  const TWorkFolder Work;
+  std::ofstream(Work.Path("in"), std::ios::binary) << Input;
+  const std::string Command = "env " + Environment + " " + Console + " " + Arguments + " < " +
+                              Work.Shell("in") + " " +
+                              (Redirect.empty() ? "> " + Work.Shell("out") : Redirect) + " 2> " +
+                              Work.Shell("err");
   const int Raw = std::system(Command.c_str());
-  TResult Result{WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, ReadFile(Dir + "/out"),
-                 ReadFile(Dir + "/err")};
-  std::system(("rm -rf " + Dir).c_str());
-  return Result;
+  return {WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, ReadFile(Work.Path("out")),
+          ReadFile(Work.Path("err"))};
 }
 
 const std::string WorkedInput = "2\n4\n1\n1\n2\n3\n2\n25\n0\n0\n0,0001\n";
@@ -215,15 +250,14 @@ TEST(Console, OutputClosedEarlyEndsWithAnError)
   for (int I = 1; I <= 100; ++I)
     Input += "0\n";
   Input += "0\n";
-  char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
-  const std::string Dir = ::mkdtemp(Folder);
-  std::ofstream(Dir + "/in", std::ios::binary) << Input;
-  const std::string Command = "{ " + Console + " --decimal-separator , < " + Dir + "/in 2> " + Dir +
-                              "/err; echo $? > " + Dir + "/status; } | head -c 1 > /dev/null";
+  const TWorkFolder Work;
+  std::ofstream(Work.Path("in"), std::ios::binary) << Input;
+  const std::string Command = "{ " + Console + " --decimal-separator , < " + Work.Shell("in") +
+                              " 2> " + Work.Shell("err") + "; echo $? > " + Work.Shell("status") +
+                              "; } | head -c 1 > /dev/null";
   ASSERT_EQ(std::system(Command.c_str()), 0);
-  EXPECT_EQ(ReadFile(Dir + "/status"), "1\n");
-  EXPECT_EQ(ReadFile(Dir + "/err"), "Cannot write the transcript: Broken pipe.\n");
-  std::system(("rm -rf " + Dir).c_str());
+  EXPECT_EQ(ReadFile(Work.Path("status")), "1\n");
+  EXPECT_EQ(ReadFile(Work.Path("err")), "Cannot write the transcript: Broken pipe.\n");
 }
 
 TEST(Console, CtrlCStopsTheSweeps)
@@ -231,24 +265,22 @@ TEST(Console, CtrlCStopsTheSweeps)
   // Tolerance 0 never passes: only Ctrl+C ends these sweeps. SIGINT is sent
   // until the console ends (before the sweeps it is ignored here, as in any
   // background job of a script).
-  char Folder[] = "/tmp/jacobi-console-test-XXXXXX";
-  const std::string Dir = ::mkdtemp(Folder);
-  std::ofstream(Dir + "/in", std::ios::binary) << "1\n2\n1\n2147483647\n0\n0\n";
-  const std::string Command = "env LC_ALL=C " + Console + " < " + Dir + "/in > " + Dir +
-                              "/out 2> " + Dir +
-                              "/err & P=$!; sleep 0.3; while kill -INT $P "
+  const TWorkFolder Work;
+  std::ofstream(Work.Path("in"), std::ios::binary) << "1\n2\n1\n2147483647\n0\n0\n";
+  const std::string Command = "env LC_ALL=C " + Console + " < " + Work.Shell("in") + " > " +
+                              Work.Shell("out") + " 2> " + Work.Shell("err") +
+                              " & P=$!; sleep 0.3; while kill -INT $P "
                               "2>/dev/null; do sleep 0.2; done; wait $P; echo $? > " +
-                              Dir + "/status";
+                              Work.Shell("status");
   ASSERT_EQ(std::system(Command.c_str()), 0);
-  EXPECT_EQ(ReadFile(Dir + "/status"), "130\n");
-  const std::string Err = ReadFile(Dir + "/err");
+  EXPECT_EQ(ReadFile(Work.Path("status")), "130\n");
+  const std::string Err = ReadFile(Work.Path("err"));
   EXPECT_TRUE(Err.starts_with("The iteration was stopped after ")) << Err;
   EXPECT_TRUE(Err.ends_with(" sweeps.\n")) << Err;
-  EXPECT_EQ(ReadFile(Dir + "/out"), "A ordem da matriz é 1\n" + std::string(43, '-') +
+  EXPECT_EQ(ReadFile(Work.Path("out")), "A ordem da matriz é 1\n" + std::string(43, '-') +
                                         "\na[1,1]= 2\nb[1]= 1\n" + std::string(43, '-') +
                                         "\n\nNúmero de iteraçoes = 2147483647\n\nSolução "
                                         "inicial\nx[1]= 0\nTolerância = 0\n");
-  std::system(("rm -rf " + Dir).c_str());
 }
 
 }  // namespace
