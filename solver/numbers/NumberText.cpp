@@ -69,6 +69,17 @@ const std::array<Extended, MaxExactPow10 + 1>& Pow10()
   return Powers;
 }
 
+// The leading spaces and the one optional sign that both readers take
+// first: P moves past them; whether the sign is "-".
+bool SkipSpacesAndSign(std::string_view Text, std::size_t& P)
+{
+  while (P < Text.size() && Text[P] == ' ')
+    ++P;
+  if (P < Text.size() && (Text[P] == '+' || Text[P] == '-'))
+    return Text[P++] == '-';
+  return false;
+}
+
 }  // namespace
 
 TDecimalDigits DecimalDigitsByPrintf(double Magnitude)
@@ -160,15 +171,9 @@ std::int32_t ParseIntegerText(std::string_view Text)
 {
   const std::size_t Size = Text.size();
   std::size_t P = 0;
-  // Step 1-2: leading spaces (an empty text fails below: no digit).
-  while (P < Size && Text[P] == ' ')
-    ++P;
-  // Step 3: one optional sign.
-  bool Negative = false;
-  if (P < Size && (Text[P] == '+' || Text[P] == '-')) {
-    Negative = Text[P] == '-';
-    ++P;
-  }
+  // Steps 1-3: leading spaces and one optional sign (an empty text fails
+  // below: no digit).
+  const bool Negative = SkipSpacesAndSign(Text, P);
   // Step 4: hexadecimal after "$", "x", "X", "0x" or "0X".
   bool Hexadecimal = false;
   if (P < Size && (Text[P] == '$' || Text[P] == 'x' || Text[P] == 'X')) {
@@ -212,15 +217,8 @@ Extended ParseRealText(std::string_view Text, char32_t Separator)
   const TUtf8Char Sep = EncodeSeparator(Separator);
   const std::size_t Size = Text.size();
   std::size_t P = 0;
-  // Step 1: leading spaces.
-  while (P < Size && Text[P] == ' ')
-    ++P;
-  // Step 2: one optional sign.
-  bool Negative = false;
-  if (P < Size && (Text[P] == '+' || Text[P] == '-')) {
-    Negative = Text[P] == '-';
-    ++P;
-  }
+  // Steps 1-2: leading spaces and one optional sign.
+  const bool Negative = SkipSpacesAndSign(Text, P);
   // Step 3: digits, then the separator and more digits.
   const std::size_t IntegerBegin = P;
   while (P < Size && IsDigit(Text[P]))
