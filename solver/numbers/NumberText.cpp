@@ -318,11 +318,8 @@ std::string RealText(double Value, char32_t Separator)
   // Step 1: zero of either sign.
   if (Value == 0)
     return "0";
-  // Step 2: 18 significant digits, ties to even.
-  const TDecimalDigits Decimal = DecimalDigits(std::fabs(Value));
-  char Digits[18];
-  std::memcpy(Digits, Decimal.Digits, sizeof Digits);
-  int Exponent = Decimal.Exponent;  // |v| = 0.d1d2… × 10^Exponent
+  // Step 2: 18 significant digits, ties to even: |v| = 0.d1d2… × 10^Exponent.
+  auto [Digits, Exponent] = DecimalDigits(std::fabs(Value));
   // Then half up to 15 digits, carrying to the left.
   int Count = 15;
   if (Digits[15] >= '5') {
