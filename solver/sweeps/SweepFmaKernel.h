@@ -31,6 +31,12 @@ constexpr double SmallestProved = 0x1p-900;
 constexpr double LargestProved = 0x1p1020;
 constexpr double OnSixtyFourBitsScale = 0x1.8p-11;
 
+// The bounds of the short term proof (see TermsProvedQuickly).
+constexpr double GapScale = 0x1.000000001p-64;  // 2^-64 (1 + 2^-36)
+constexpr double LimitScale = 0x1.ff7p-54;      // 2^-53 - 2^-63 - 2^-66
+constexpr double SmallestBelow = 0x1p-900;
+constexpr double LargestBelow = 0x1p1023;
+
 // The bounds of the quotient proof (see NewComponent).
 constexpr double QuotientScale = 0x1.f8p-54;  // 2^-53 (1 - 2^-6)
 constexpr double SmallestQuotient = 0x1p-900;
@@ -163,17 +169,27 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
 // Sum + A·X, by a shorter way that settles every term not next to a
 // midpoint (the exact ties are left to TermsProvedInFull).
 //
-// Stored - Sum = Gap + GapLow exactly (TwoSum, for |Magnitude| below the
-// range's top), so V - Stored = A·X - Gap - GapLow, V = Sum + A·X. Residue
-// = fma(A, X, -Gap) - GapLow is that rounded twice: as |V - Stored| is at
-// most half an ulp of Stored and |GapLow| half an ulp of Gap, both
-// roundings together err by at most 2^-104 (|Stored| + |Gap|) + 2^-1074.
-// |A·X - Gap| <= |V - Stored| + |GapLow| and |Stored| <= |Sum| + |Gap| +
-// |GapLow|, so Magnitude = |Sum| + |Gap| stands for the |Sum| + |Product|
-// of TermsProvedInFull to within 2^-52 of itself. Residue, Slack and
-// HalfGap then bound the rules' result as there (with Candidate = Stored),
-// the margins there covering these roundings too. A zero product gives
-// Gap = 0 and Residue = 0: Stored = Sum, settled where Sum is in range.
+// Let V = Sum + A·X exactly, e = V - Stored, and Below = 2^b the binade
+// below |Stored| (Stored's binade, or half of it where Stored is a power
+// of two): the half gaps around Stored are at least 2^-53 Below, so |e| <=
+// 2^-53 Below and |Stored|, |V| <= 2 Below (1 + 2^-54).
+// Stored - Sum = Gap + GapLow exactly (TwoSum), so e = A·X - Gap - GapLow.
+// Residue rounds that twice, first A·X - Gap (at most 2^-53 (Below +
+// |Gap|)), then the difference (about |e|): together they err by at most
+// 2^-104 (Below + |Gap|) + 2^-1073.
+// The rules' two 64-bit roundings move V by at most 2^-64 (1 + 2^-64) |A·X|
+// + 2^-64 |V|, where |A·X| <= |Gap| (1 + 2^-53) + 2^-53 Below: at most
+// 2^-64 (1 + 2^-52) |Gap| + 2^-63 (1 + 2^-53) Below.
+// With Below >= 2^-900, |e| and both moves stay below |Residue| + GapScale
+// |Gap| + 2^-63 (1 + 2^-40) Below. Distance is the first two rounded
+// once; Limit = Below · LimitScale is exact, and LimitScale leaves the
+// third out of 2^-53 Below. So Distance < Limit puts the rules' 64-bit
+// result strictly inside Stored's rounding interval (a rounding is
+// monotonic and Limit a double): the rules give Stored, a finite double.
+// An overflow anywhere ends in an infinite or NaN Residue and fails; a
+// zero Stored makes Below infinite and fails the range, a subnormal one
+// makes it zero. A zero product gives Gap = 0 and Residue = 0: Stored =
+// Sum, settled where Sum is in range.
 template <class Ops>
 typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
                                        typename Ops::TVector X, typename Ops::TVector Stored)
@@ -184,11 +200,13 @@ typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::
   const TVector GapLow =
       Ops::Sub(Ops::Sub(Stored, StoredPart), Ops::Add(Sum, Ops::Sub(Gap, Stored)));
   const TVector Residue = Ops::Sub(Ops::Fms(A, X, Gap), GapLow);
-  const TVector Size = Ops::Abs(Stored);
-  const TVector Magnitude = Ops::Add(Ops::Abs(Sum), Ops::Abs(Gap));
-  const auto InRange = Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestProved), Size),
-                                Ops::LessEqual(Magnitude, Ops::Broadcast(LargestProved)));
-  return Ops::And(InRange, InsideRoundingInterval<Ops>(Residue, Magnitude, Size));
+  const TVector Distance =
+      Ops::Fma(Ops::Abs(Gap), Ops::Broadcast(GapScale), Ops::Abs(Residue));
+  const TVector Below = Ops::BinadeBelow(Stored);
+  const TVector Limit = Ops::Mul(Below, Ops::Broadcast(LimitScale));
+  const auto InRange = Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestBelow), Below),
+                                Ops::LessEqual(Below, Ops::Broadcast(LargestBelow)));
+  return Ops::And(InRange, Ops::Less(Distance, Limit));
 }
 
 // The lanes of Count terms whose proofs fail: the short way first, the
