@@ -242,6 +242,42 @@ TEST(SweepProofs, ASettledTermIsTheRulesValue)
   EXPECT_GT(Settled, Cases / 4);
 }
 
+TEST(SweepProofs, TheShortProofHoldsAtTheEndsOfTheRange)
+{
+  // Sums among the subnormals and the smallest normals, where the short
+  // proof's roundings are no longer relative, and in the top binades,
+  // where the rules overflow next to the largest double: terms next to a
+  // midpoint, and terms of any size beside them.
+  TSystemGenerator Generator(21);
+  int Settled = 0;
+  for (int Case = 0; Case < 400000; ++Case) {
+    const int Exponent = Generator.Chance(50) ? -1074 + Generator.Below(250)
+                                              : 1023 - Generator.Below(60);
+    const double Sum = Generator.Signed(Generator.Chance(10) ? std::ldexp(1.0, Exponent)
+                                                             : Generator.Scaled(Exponent));
+    const int Shift = Generator.Below(21) - 10;
+    const double A = Generator.Signed(Generator.Scaled(Shift));
+    double Product;
+    if (Generator.Chance(50)) {
+      const double Odd = 2 * Generator.Below(256) + 1;
+      const double Near = Odd * (1 + (Generator.Below(33) - 16) * 0x1p-52);
+      Product = std::ldexp(Near, Exponent - 53 - Generator.Below(2));
+    } else {
+      Product = Generator.Scaled(Exponent + Generator.Below(20) - 10);
+    }
+    const double X = Generator.Signed(Product) / A;
+    if (!std::isfinite(X))
+      continue;
+    const double Fused = std::fma(A, X, Sum);
+    if (TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused)) {
+      ++Settled;
+      ASSERT_TRUE(SameBits(Fused, RuleTerm(Sum, A, X)))
+          << std::hexfloat << Sum << " + " << A << " * " << X;
+    }
+  }
+  EXPECT_GT(Settled, 400000 / 4);
+}
+
 TEST(SweepProofs, OrdinaryTermsAreSettled)
 {
   // Sums that grow by far more than a factor 2 in one term among them: the
