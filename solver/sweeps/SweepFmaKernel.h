@@ -24,6 +24,13 @@ namespace {
 // extended type (and the row stays there for State.ExactSweeps sweeps).
 constexpr int MostRepairsPerRow = 3;
 
+// How far the chain of a row has gone past a vector of its sums before
+// that vector is proved in the chain: far enough for the vector's stores
+// to be done, so that its loads do not wait for them (at 24 terms, order
+// 100 takes a twentieth less time than with every proof after the chain;
+// at 4 terms, a sixth more).
+constexpr int OwnProofLag = 24;
+
 // The bounds of the term proofs (see TermsProvedInFull).
 constexpr double RoundingBound = 0x1.008p-63;           // 2^-63 (1 + 2^-9)
 constexpr double HalfGapScale = 0x1.ffffffffffff8p-54;  // 2^-53 (1 - 2^-50)
@@ -364,14 +371,16 @@ MakeChainVector(const double* Row, const double* X, double* Chain, int J, int N,
 
 // Steps 1-2 of row K: its sum, from Lower, the sum of the terms left of
 // the diagonal (Lower[K], handed over in a register), on through the terms
-// right of it, then the proofs of those terms. The chain's last two
-// vectors of sums are also built in registers, as their loads would wait
-// for the stores just made; the vectors before them are loaded, long
-// stored by then (a register for every sum would cost more issue slots
-// than the waits it saves). The proofs of the last column's terms for the
-// rows below are interleaved with the chain of fused multiply-adds, whose
-// latency they fill (one vector of them every four terms). A vector whose
-// proof fails goes to RepairRow.
+// right of it, and the proofs of those terms: a vector of them in the
+// chain once the chain is OwnProofLag terms past it, the rest after the
+// chain. The chain's last two vectors of sums are also built in registers,
+// as their loads would wait for the stores just made; the vectors before
+// them are loaded, long stored by then (a register for every sum would
+// cost more issue slots than the waits it saves). The proofs of the last
+// column's terms for the rows below are interleaved with the chain of
+// fused multiply-adds too, whose latency they fill (one vector of them
+// every four terms). A vector whose proof fails goes to RepairRow, once
+// the chain is made to its end.
 template <class Ops>
 double RowSum(TFmaState& State, int K, int N, double Lower)
 {
@@ -384,6 +393,9 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
   const int Vectors = (N - K + Ops::Width - 1) / Ops::Width;
   const int Recent = K + 1 + (Vectors > 2 ? Vectors - 2 : 0) * Ops::Width;
   int Term = K + 1;
+  // The row's own terms are proved up to Proved.
+  int Proved = K + 1;
+  const bool ProveOwn = !State.ProofsFail;
   for (; Term + 3 < Recent; Term += 4) {
     for (int J = Term; J < Term + 4; ++J) {
       Sum = __builtin_fma(Row[J], X[J], Sum);
@@ -392,6 +404,16 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
     if (State.PendingFrom <= State.LastFastRow) {
       ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
       State.PendingFrom += Ops::Width;
+    }
+    if (ProveOwn && Proved + Ops::Width + OwnProofLag <= Term + 4) {
+      if (TermsFailed<Ops>(Ops::Load(Chain + Proved - 1), Ops::Load(Row + Proved),
+                           Ops::Load(X + Proved), Ops::Load(Chain + Proved),
+                           N - Proved + 1) != 0) [[unlikely]] {
+        MakeChain(Chain, Row, X, Term + 4, N);
+        ProvePendingColumn<Ops>(State, N);
+        return RepairRow<Ops>(State, K, N, Proved);
+      }
+      Proved += Ops::Width;
     }
   }
   for (; Term < Recent; ++Term) {
@@ -409,7 +431,7 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
   ProvePendingColumn<Ops>(State, N);
   if (State.ProofsFail) [[unlikely]]
     return RepairRow<Ops>(State, K, N, K + 1);
-  for (int J = K + 1; J < Recent; J += Ops::Width)
+  for (int J = Proved; J < Recent; J += Ops::Width)
     if (TermsFailed<Ops>(Ops::Load(Chain + J - 1), Ops::Load(Row + J), Ops::Load(X + J),
                          Ops::Load(Chain + J), N - J + 1) != 0) [[unlikely]]
       return RepairRow<Ops>(State, K, N, J);
