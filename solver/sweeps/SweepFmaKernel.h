@@ -41,8 +41,7 @@ constexpr double OnSixtyFourBitsScale = 0x1.8p-11;
 // The bounds of the short term proof (see TermsProvedQuickly).
 constexpr double GapScale = 0x1.000000001p-64;  // 2^-64 (1 + 2^-36)
 constexpr double LimitScale = 0x1.ff7p-54;      // 2^-53 - 2^-63 - 2^-66
-constexpr double SmallestBelow = 0x1p-900;
-constexpr double LargestBelow = 0x1p1023;
+constexpr double SmallestLimit = 0x1.ff7p-954;  // LimitScale · 2^-900
 
 // The bounds of the quotient proof (see NewComponent).
 constexpr double QuotientScale = 0x1.f8p-54;  // 2^-53 (1 - 2^-6)
@@ -67,6 +66,16 @@ inline double BinadeOf(double Value)
 inline double BinadeBelowOf(double Size)
 {
   return BinadeOf(__builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, Size) - 1));
+}
+
+// Scale times the binade below a finite non-zero Value (see
+// BinadeBelowOf), exactly where that is a normal double; NaN for a zero
+// Value (whose binade below is infinite: the zero addend turns inf · Scale
+// into NaN).
+inline double ScaledBinadeBelowOf(double Value, double Scale)
+{
+  const double Below = BinadeBelowOf(Value);
+  return __builtin_fma(Below, Scale, Below - Below);
 }
 
 inline bool SameBits(double Left, double Right)
@@ -194,9 +203,9 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
 // result strictly inside Stored's rounding interval (a rounding is
 // monotonic and Limit a double): the rules give Stored, a finite double.
 // An overflow anywhere ends in an infinite or NaN Residue and fails; a
-// zero Stored makes Below infinite and fails the range, a subnormal one
-// makes it zero. A zero product gives Gap = 0 and Residue = 0: Stored =
-// Sum, settled where Sum is in range.
+// zero Stored has no binade and a NaN Limit, which fails, and Stored below
+// the range a Limit below SmallestLimit. A zero product gives Gap = 0 and
+// Residue = 0: Stored = Sum, settled where Sum is in range.
 template <class Ops>
 typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
                                        typename Ops::TVector X, typename Ops::TVector Stored)
@@ -209,11 +218,9 @@ typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::
   const TVector Residue = Ops::Sub(Ops::Fms(A, X, Gap), GapLow);
   const TVector Distance =
       Ops::Fma(Ops::Abs(Gap), Ops::Broadcast(GapScale), Ops::Abs(Residue));
-  const TVector Below = Ops::BinadeBelow(Stored);
-  const TVector Limit = Ops::Mul(Below, Ops::Broadcast(LimitScale));
-  const auto InRange = Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestBelow), Below),
-                                Ops::LessEqual(Below, Ops::Broadcast(LargestBelow)));
-  return Ops::And(InRange, Ops::Less(Distance, Limit));
+  const TVector Limit = Ops::ScaledBinadeBelow(Stored, LimitScale);
+  return Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestLimit), Limit),
+                  Ops::Less(Distance, Limit));
 }
 
 // The lanes of Count terms whose proofs fail: the short way first, the

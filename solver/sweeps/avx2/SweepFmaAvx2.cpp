@@ -37,6 +37,13 @@ struct TAvx2Ops {
     const __m256i Below = _mm256_sub_epi64(_mm256_castpd_si256(Size), _mm256_set1_epi64x(1));
     return _mm256_castsi256_pd(_mm256_and_si256(Below, _mm256_set1_epi64x(0x7ff0000000000000)));
   }
+  // Scale times BinadeBelow(Value), NaN where Value is zero (see
+  // ScaledBinadeBelowOf).
+  static TVector ScaledBinadeBelow(TVector Value, double Scale)
+  {
+    const TVector Below = BinadeBelow(Value);
+    return _mm256_fmadd_pd(Below, _mm256_set1_pd(Scale), _mm256_sub_pd(Below, Below));
+  }
   static TMask Less(TVector Left, TVector Right) { return _mm256_cmp_pd(Left, Right, _CMP_LT_OQ); }
   static TMask LessEqual(TVector Left, TVector Right)
   {

@@ -38,6 +38,17 @@ struct TAvx512Ops {
     const __m512i Below = _mm512_sub_epi64(_mm512_castpd_si512(Size), _mm512_set1_epi64(1));
     return _mm512_castsi512_pd(_mm512_and_si512(Below, _mm512_set1_epi64(0x7ff0000000000000)));
   }
+  // Scale times BinadeBelow(Value), from the exponent of the double below
+  // |Value| (one less in its bits): NaN where Value is zero, whose bits less
+  // one are a NaN's.
+  static TVector ScaledBinadeBelow(TVector Value, double Scale)
+  {
+    const __m512i Below = _mm512_sub_epi64(_mm512_castpd_si512(Value), _mm512_set1_epi64(1));
+    // The zero-masked forms: the plain ones start from an undefined vector,
+    // which g++ 12 warns of.
+    return _mm512_maskz_scalef_pd(
+        0xff, _mm512_set1_pd(Scale), _mm512_maskz_getexp_pd(0xff, _mm512_castsi512_pd(Below)));
+  }
   static TMask Less(TVector Left, TVector Right)
   {
     return _mm512_cmp_pd_mask(Left, Right, _CMP_LT_OQ);

@@ -29,6 +29,10 @@ struct TScalarOps {
   static double Binade(double Size) { return BinadeOf(Size); }
   static double Min(double Left, double Right) { return Left < Right ? Left : Right; }
   static double BinadeBelow(double Size) { return BinadeBelowOf(Size); }
+  static double ScaledBinadeBelow(double Value, double Scale)
+  {
+    return ScaledBinadeBelowOf(Value, Scale);
+  }
   static bool Less(double Left, double Right) { return Left < Right; }
   static bool LessEqual(double Left, double Right) { return Left <= Right; }
   static bool Equal(double Left, double Right) { return Left == Right; }
