@@ -415,7 +415,7 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
     if (ProveOwn && Proved + Ops::Width + OwnProofLag <= Term + 4) {
       if (TermsFailed<Ops>(Ops::Load(Chain + Proved - 1), Ops::Load(Row + Proved),
                            Ops::Load(X + Proved), Ops::Load(Chain + Proved),
-                           N - Proved + 1) != 0) [[unlikely]] {
+                           Ops::Width) != 0) [[unlikely]] {
         MakeChain(Chain, Row, X, Term + 4, N);
         ProvePendingColumn<Ops>(State, N);
         return RepairRow<Ops>(State, K, N, Proved);
@@ -438,9 +438,10 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
   ProvePendingColumn<Ops>(State, N);
   if (State.ProofsFail) [[unlikely]]
     return RepairRow<Ops>(State, K, N, K + 1);
+  // Whole vectors, all of them before Recent.
   for (int J = Proved; J < Recent; J += Ops::Width)
     if (TermsFailed<Ops>(Ops::Load(Chain + J - 1), Ops::Load(Row + J), Ops::Load(X + J),
-                         Ops::Load(Chain + J), N - J + 1) != 0) [[unlikely]]
+                         Ops::Load(Chain + J), Ops::Width) != 0) [[unlikely]]
       return RepairRow<Ops>(State, K, N, J);
   if (Recent <= N && TermsFailed<Ops>(Before, Ops::Load(Row + Recent), Ops::Load(X + Recent), After,
                                       N - Recent + 1) != 0) [[unlikely]]
