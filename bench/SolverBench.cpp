@@ -1,6 +1,8 @@
 // The cost of the sweeps, the number texts and a whole run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -204,6 +206,60 @@ void BM_PlainDouble(benchmark::State& State)
   });
 }
 BENCHMARK(BM_PlainDouble)->Apply(DenseOrders);
+
+double Median(std::vector<double>& Values)
+{
+  std::nth_element(Values.begin(), Values.begin() + Values.size() / 2, Values.end());
+  return Values[Values.size() / 2];
+}
+
+// The three above side by side: each iteration times the sweeps of plain
+// double, of the reference and of Iterate one right after the other (in
+// turns), so that a slower phase of a shared machine falls on all three
+// alike. The counters are the medians of the iterations' ratios.
+void BM_Paired(benchmark::State& State)
+{
+  const int N = int(State.range(0));
+  static TLinearSystem Plain, Reference, Exact;
+  LoadDominant(Plain, N, SweepsPerIteration);
+  LoadDominant(Reference, N, SweepsPerIteration);
+  LoadDominant(Exact, N, SweepsPerIteration);
+  using TClock = std::chrono::steady_clock;
+  const auto Time = [](auto&& Sweeps) {
+    const TClock::time_point Start = TClock::now();
+    Sweeps();
+    return std::chrono::duration<double>(TClock::now() - Start).count();
+  };
+  std::vector<double> ReferenceOverExact, ExactOverPlain;
+  int Turn = 0;
+  for (auto _ : State) {
+    double Took[3] = {};
+    for (int Step = 0; Step < 3; ++Step) {
+      const int Which = (Turn + Step) % 3;
+      if (Which == 0) {
+        ResetGuess(Plain, N);
+        Took[0] = Time([&] {
+          LoopSweeps<double>(N, SweepsPerIteration, Plain.A, Plain.B, Plain.X, Plain.Tolerance);
+        });
+      } else if (Which == 1) {
+        ResetGuess(Reference, N);
+        Took[1] = Time([&] { IterateReference(Reference); });
+      } else {
+        ResetGuess(Exact, N);
+        Took[2] = Time([&] { Iterate(Exact); });
+      }
+    }
+    Turn = (Turn + 1) % 3;
+    benchmark::DoNotOptimize(Plain.X);
+    benchmark::DoNotOptimize(Reference.X);
+    benchmark::DoNotOptimize(Exact.X);
+    ReferenceOverExact.push_back(Took[1] / Took[2]);
+    ExactOverPlain.push_back(Took[2] / Took[0]);
+  }
+  State.counters["reference/exact"] = Median(ReferenceOverExact);
+  State.counters["exact/plain"] = Median(ExactOverPlain);
+}
+BENCHMARK(BM_Paired)->Apply(DenseOrders);
 
 constexpr int ChainLength = 1024;
 
