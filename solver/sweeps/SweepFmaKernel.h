@@ -403,25 +403,36 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
   // The row's own terms are proved up to Proved.
   int Proved = K + 1;
   const bool ProveOwn = !State.ProofsFail;
-  for (; Term + 3 < Recent; Term += 4) {
-    for (int J = Term; J < Term + 4; ++J) {
-      Sum = __builtin_fma(Row[J], X[J], Sum);
-      Chain[J] = Sum;
-    }
-    if (State.PendingFrom <= State.LastFastRow) {
-      ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
-      State.PendingFrom += Ops::Width;
-    }
-    if (ProveOwn && Proved + Ops::Width + OwnProofLag <= Term + 4) {
-      if (TermsFailed<Ops>(Ops::Load(Chain + Proved - 1), Ops::Load(Row + Proved),
-                           Ops::Load(X + Proved), Ops::Load(Chain + Proved),
-                           Ops::Width) != 0) [[unlikely]] {
-        MakeChain(Chain, Row, X, Term + 4, N);
-        ProvePendingColumn<Ops>(State, N);
-        return RepairRow<Ops>(State, K, N, Proved);
+  // Turns of Step terms of the chain, each with Step / 4 vectors of the
+  // column's proofs and one of the row's own: eight terms a turn while
+  // there are (the turns' own work costs less), then four. False where an
+  // own proof fails, with the chain made to its end.
+  const auto Turns = [&]<int Step>() {
+    for (; Term + Step - 1 < Recent; Term += Step) {
+      for (int J = Term; J < Term + Step; ++J) {
+        Sum = __builtin_fma(Row[J], X[J], Sum);
+        Chain[J] = Sum;
       }
-      Proved += Ops::Width;
+      for (int Vector = 0; Vector < Step / 4; ++Vector)
+        if (State.PendingFrom <= State.LastFastRow) {
+          ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
+          State.PendingFrom += Ops::Width;
+        }
+      if (ProveOwn && Proved + Ops::Width + OwnProofLag <= Term + Step) {
+        if (TermsFailed<Ops>(Ops::Load(Chain + Proved - 1), Ops::Load(Row + Proved),
+                             Ops::Load(X + Proved), Ops::Load(Chain + Proved),
+                             Ops::Width) != 0) [[unlikely]] {
+          MakeChain(Chain, Row, X, Term + Step, N);
+          return false;
+        }
+        Proved += Ops::Width;
+      }
     }
+    return true;
+  };
+  if (!Turns.template operator()<8>() || !Turns.template operator()<4>()) [[unlikely]] {
+    ProvePendingColumn<Ops>(State, N);
+    return RepairRow<Ops>(State, K, N, Proved);
   }
   for (; Term < Recent; ++Term) {
     Sum = __builtin_fma(Row[Term], X[Term], Sum);
