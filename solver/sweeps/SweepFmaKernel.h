@@ -216,11 +216,9 @@ typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::
   const TVector GapLow =
       Ops::Sub(Ops::Sub(Stored, StoredPart), Ops::Add(Sum, Ops::Sub(Gap, Stored)));
   const TVector Residue = Ops::Sub(Ops::Fms(A, X, Gap), GapLow);
-  const TVector Distance =
-      Ops::Fma(Ops::Abs(Gap), Ops::Broadcast(GapScale), Ops::Abs(Residue));
+  const TVector Distance = Ops::Fma(Ops::Abs(Gap), Ops::Broadcast(GapScale), Ops::Abs(Residue));
   const TVector Limit = Ops::ScaledBinadeBelow(Stored, LimitScale);
-  return Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestLimit), Limit),
-                  Ops::Less(Distance, Limit));
+  return Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestLimit), Limit), Ops::Less(Distance, Limit));
 }
 
 // The lanes of Count terms whose proofs fail: the short way first, the
@@ -235,15 +233,23 @@ template <class Ops>
 }
 
 template <class Ops>
-[[gnu::always_inline]] inline unsigned TermsFailed(typename Ops::TVector Sum,
-                                                   typename Ops::TVector A, typename Ops::TVector X,
-                                                   typename Ops::TVector Stored, int Count)
+[[gnu::always_inline]] inline unsigned
+TermsFailedInLanes(typename Ops::TVector Sum, typename Ops::TVector A, typename Ops::TVector X,
+                   typename Ops::TVector Stored, unsigned Lanes)
 {
-  const unsigned Lanes = LaneMask<Ops>(Count);
   const unsigned Failed = ~Ops::Bits(TermsProvedQuickly<Ops>(Sum, A, X, Stored)) & Lanes;
   if (Failed == 0) [[likely]]
     return 0;
   return TermsFailedInFull<Ops>(Sum, A, X, Stored, Lanes);
+}
+
+// The same for the first Count lanes.
+template <class Ops>
+[[gnu::always_inline]] inline unsigned TermsFailed(typename Ops::TVector Sum,
+                                                   typename Ops::TVector A, typename Ops::TVector X,
+                                                   typename Ops::TVector Stored, int Count)
+{
+  return TermsFailedInLanes<Ops>(Sum, A, X, Stored, LaneMask<Ops>(Count));
 }
 
 // Chain[j] = fma(Row[j], X[j], Chain[j - 1]) for j = From..To: the one
@@ -420,8 +426,8 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
         }
       if (ProveOwn && Proved + Ops::Width + OwnProofLag <= Term + Step) {
         if (TermsFailed<Ops>(Ops::Load(Chain + Proved - 1), Ops::Load(Row + Proved),
-                             Ops::Load(X + Proved), Ops::Load(Chain + Proved),
-                             Ops::Width) != 0) [[unlikely]] {
+                             Ops::Load(X + Proved), Ops::Load(Chain + Proved), Ops::Width) != 0)
+            [[unlikely]] {
           MakeChain(Chain, Row, X, Term + Step, N);
           return false;
         }
@@ -643,11 +649,128 @@ inline bool ChangeBelow(double Previous, double Next, double Tolerance, bool Pro
   return ExactChangeBelow(Previous, Next, Tolerance);
 }
 
+// Steps 3-5 of row K, whose sum is Sum: the sum stored, the old component
+// remembered, the new one stored and its change counted. Returns the new
+// component.
+[[gnu::always_inline]] inline double FinishRow(TFmaState& State, TLinearSystem& System, int K,
+                                               double Sum)
+{
+  System.RowSum[K] = Sum;
+  // Step 3.
+  const double Previous = System.X[K];
+  System.PreviousX = Previous;
+  // Step 4.
+  const double Next =
+      NewComponent(System.B[K], Sum, State.A[K][K], State.Reciprocal[K], State.ProofsFail);
+  System.X[K] = Next;
+  State.X[K] = Next;
+  State.LargestX = AbsDouble(Next) > State.LargestX ? AbsDouble(Next) : State.LargestX;
+  // Step 5.
+  if (ChangeBelow(Previous, Next, System.Tolerance, State.ProofsFail))
+    ++System.ConvergedCount;
+  return Next;
+}
+
+// Terms 1..N of row K but the diagonal, lane j - 1 for term j (the lanes
+// from Ops::Width on in the second pair): Sum goes on through them, and
+// Before and After take the sums before and after each term in its lane.
+template <class Ops, int Vectors, int Lane = 0>
+[[gnu::always_inline]] inline void
+SmallOrderChain(const double* Row, const double* X, int K, int N, double& Sum,
+                typename Ops::TVector& Before, typename Ops::TVector& After,
+                typename Ops::TVector& SecondBefore, typename Ops::TVector& SecondAfter)
+{
+  if constexpr (Lane < Vectors * Ops::Width) {
+    if (Lane + 1 > N)
+      return;
+    if (Lane + 1 != K) {
+      constexpr int Place = Lane % Ops::Width;
+      if constexpr (Lane < Ops::Width) {
+        Before = Ops::template Put<Place>(Before, Sum);
+        Sum = __builtin_fma(Row[Lane + 1], X[Lane + 1], Sum);
+        After = Ops::template Put<Place>(After, Sum);
+      } else {
+        SecondBefore = Ops::template Put<Place>(SecondBefore, Sum);
+        Sum = __builtin_fma(Row[Lane + 1], X[Lane + 1], Sum);
+        SecondAfter = Ops::template Put<Place>(SecondAfter, Sum);
+      }
+    }
+    SmallOrderChain<Ops, Vectors, Lane + 1>(Row, X, K, N, Sum, Before, After, SecondBefore,
+                                            SecondAfter);
+  }
+}
+
+// One sweep of an order of at most Vectors (one or two) vectors. Each row
+// is a few terms: its sums, the iterate and its proofs stay in registers,
+// with no column sums ahead of time (their loads, stores and proofs cost
+// more than they save here) and no vector loaded from sums just stored one
+// at a time, which would wait until the stores are done and hold up every
+// row behind it. A row whose proof fails is made by the reference's row
+// sum, and stays with the reference for the next sweeps as in FmaSweep.
+template <class Ops, int Vectors>
+void SmallOrderSweep(TFmaState& State, TLinearSystem& System)
+{
+  using TVector = typename Ops::TVector;
+  constexpr int Width = Ops::Width;
+  const int N = System.Order;
+  ++State.Sweeps;
+  // The iterate as the rows use it: the new components before the row, the
+  // old ones after it.
+  TVector Xs = Ops::Load(State.X + 1);
+  TVector SecondXs = Ops::Load(State.X + 1 + Width);
+  for (int K = 1; K <= N; ++K) {
+    // Steps 1-2: the row sum.
+    const bool MayOverflow = !(State.LargestX <= State.LargestSafeX);
+    double Sum = +0.0;
+    if (State.ExactUntil[K] > State.Sweeps) {
+      Sum = ExactRowSum(System.A[K], System.X, K, N, MayOverflow);
+    } else {
+      const double* Row = State.A[K];
+      TVector Before = Ops::Broadcast(0.0);
+      TVector After = Before;
+      TVector SecondBefore = Before;
+      TVector SecondAfter = Before;
+      SmallOrderChain<Ops, Vectors>(Row, State.X, K, N, Sum, Before, After, SecondBefore,
+                                    SecondAfter);
+      const unsigned Diagonal = 1u << (K - 1);
+      const bool Failed =
+          State.ProofsFail ||
+          TermsFailedInLanes<Ops>(Before, Ops::Load(Row + 1), Xs, After,
+                                  LaneMask<Ops>(N) & ~Diagonal) != 0 ||
+          (Vectors > 1 && N > Width &&
+           TermsFailedInLanes<Ops>(SecondBefore, Ops::Load(Row + 1 + Width), SecondXs, SecondAfter,
+                                   LaneMask<Ops>(N - Width) & ~(Diagonal >> Width)) != 0);
+      if (Failed) [[unlikely]] {
+        StayExact(State, K);
+        Sum = ExactRowSum(System.A[K], System.X, K, N, MayOverflow);
+      } else {
+        State.ExactSweeps[K] = FewestExactSweeps;
+      }
+    }
+    const double Next = FinishRow(State, System, K, Sum);
+    if (K <= Width)
+      Xs = Ops::PutAt(Xs, K - 1, Next);
+    else
+      SecondXs = Ops::PutAt(SecondXs, K - 1 - Width, Next);
+  }
+}
+
 // One sweep of rows 1..Order.
 template <class Ops>
 void FmaSweep(TFmaState& State, TLinearSystem& System)
 {
   const int N = System.Order;
+  // (One lane a vector leaves every order to the column sums below.)
+  if constexpr (Ops::Width > 1) {
+    if (N <= Ops::Width) {
+      SmallOrderSweep<Ops, 1>(State, System);
+      return;
+    }
+    if (N <= 2 * Ops::Width) {
+      SmallOrderSweep<Ops, 2>(State, System);
+      return;
+    }
+  }
   ++State.Sweeps;
   State.LastFastRow = 0;
   for (int I = 1; I <= N; ++I) {
@@ -674,19 +797,7 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
     } else {
       Sum = RowSum<Ops>(State, K, N, Lower);
     }
-    System.RowSum[K] = Sum;
-    // Step 3: remember the old component.
-    const double Previous = System.X[K];
-    System.PreviousX = Previous;
-    // Step 4: the new component.
-    const double Next =
-        NewComponent(System.B[K], Sum, State.A[K][K], State.Reciprocal[K], State.ProofsFail);
-    System.X[K] = Next;
-    State.X[K] = Next;
-    State.LargestX = AbsDouble(Next) > State.LargestX ? AbsDouble(Next) : State.LargestX;
-    // Step 5.
-    if (ChangeBelow(Previous, Next, System.Tolerance, State.ProofsFail))
-      ++System.ConvergedCount;
+    const double Next = FinishRow(State, System, K, Sum);
     // The rows below take their term of column K now.
     Lower = AddColumn<Ops>(State, K, N, Next);
   }

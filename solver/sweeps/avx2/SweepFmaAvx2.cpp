@@ -21,6 +21,13 @@ struct TAvx2Ops {
   {
     return _mm256_blend_pd(Into, _mm256_set1_pd(Value), 1 << Lane);
   }
+  // Value in lane Lane, known only at run time, the other lanes kept.
+  static TVector PutAt(TVector Into, int Lane, double Value)
+  {
+    const __m256i Lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+    const __m256i Here = _mm256_cmpeq_epi64(Lanes, _mm256_set1_epi64x(Lane));
+    return _mm256_blendv_pd(Into, _mm256_set1_pd(Value), _mm256_castsi256_pd(Here));
+  }
   static TVector Add(TVector Left, TVector Right) { return _mm256_add_pd(Left, Right); }
   static TVector Sub(TVector Left, TVector Right) { return _mm256_sub_pd(Left, Right); }
   static TVector Mul(TVector Left, TVector Right) { return _mm256_mul_pd(Left, Right); }

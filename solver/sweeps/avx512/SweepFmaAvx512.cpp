@@ -15,11 +15,16 @@ struct TAvx512Ops {
   static void Store(double* To, TVector Value) { _mm512_storeu_pd(To, Value); }
   static TVector Broadcast(double Value) { return _mm512_set1_pd(Value); }
   static double First(TVector Value) { return _mm512_cvtsd_f64(Value); }
-  // Value in lane Lane, the other lanes kept.
+  // Value in lane Lane, the other lanes kept (Lane known only at run time,
+  // or at compile time).
+  static TVector PutAt(TVector Into, int Lane, double Value)
+  {
+    return _mm512_mask_broadcastsd_pd(Into, __mmask8(1u << Lane), _mm_set_sd(Value));
+  }
   template <int Lane>
   static TVector Put(TVector Into, double Value)
   {
-    return _mm512_mask_broadcastsd_pd(Into, __mmask8(1u << Lane), _mm_set_sd(Value));
+    return PutAt(Into, Lane, Value);
   }
   static TVector Add(TVector Left, TVector Right) { return _mm512_add_pd(Left, Right); }
   static TVector Sub(TVector Left, TVector Right) { return _mm512_sub_pd(Left, Right); }
@@ -46,8 +51,8 @@ struct TAvx512Ops {
     const __m512i Below = _mm512_sub_epi64(_mm512_castpd_si512(Value), _mm512_set1_epi64(1));
     // The zero-masked forms: the plain ones start from an undefined vector,
     // which g++ 12 warns of.
-    return _mm512_maskz_scalef_pd(
-        0xff, _mm512_set1_pd(Scale), _mm512_maskz_getexp_pd(0xff, _mm512_castsi512_pd(Below)));
+    return _mm512_maskz_scalef_pd(0xff, _mm512_set1_pd(Scale),
+                                  _mm512_maskz_getexp_pd(0xff, _mm512_castsi512_pd(Below)));
   }
   static TMask Less(TVector Left, TVector Right)
   {
