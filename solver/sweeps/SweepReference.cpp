@@ -50,6 +50,13 @@ bool ChangeBelow(double Previous, double Next, double Tolerance)
   return Abs(Change) < Extended(Tolerance);
 }
 
+// The larger of Largest and Value, Largest where Value is a NaN (as fmax,
+// whose library call took longer than the comparison).
+inline double Larger(double Largest, double Value)
+{
+  return Value > Largest ? Value : Largest;
+}
+
 }  // namespace
 
 TRowSumLimit RowSumLimit(double LargestX, double LargestSafeX)
@@ -109,16 +116,22 @@ double LargestSafeX(const TLinearSystem& System)
   // terms comes near 2^1024 below that bound).
   double LargestA = 0;
   for (int I = 1; I <= System.Order; ++I)
-    LargestA = std::fmax(LargestA, LargestMagnitude(System.A[I], 1, System.Order));
+    LargestA = Larger(LargestA, LargestMagnitude(System.A[I], 1, System.Order));
   return LargestA == 0 ? 0x1p999 : 0x1p999 / (LargestA * System.Order);
 }
 
 double LargestMagnitude(const double* Values, int From, int To)
 {
-  double Largest = 0;
-  for (int K = From; K <= To; ++K)
-    Largest = std::fmax(Largest, std::fabs(Values[K]));
-  return Largest;
+  // Four running maxima, so that the comparisons do not wait for one
+  // another: the largest is the same in any order.
+  double Largest[4] = {0, 0, 0, 0};
+  int K = From;
+  for (; K + 3 <= To; K += 4)
+    for (int Lane = 0; Lane < 4; ++Lane)
+      Largest[Lane] = Larger(Largest[Lane], std::fabs(Values[K + Lane]));
+  for (; K <= To; ++K)
+    Largest[0] = Larger(Largest[0], std::fabs(Values[K]));
+  return Larger(Larger(Largest[0], Largest[1]), Larger(Largest[2], Largest[3]));
 }
 
 double ExactSweep(TLinearSystem& System, double LargestX, double LargestSafeX)
