@@ -362,6 +362,25 @@ template <class Ops>
   return Chain[N];
 }
 
+// Whether the terms From + lane of row K's chain, for the lanes of Failed,
+// whose proofs failed, are the extended type's all the same (most are: the
+// proofs leave out only terms next to a midpoint), within the repairs that
+// the row may take. If so they count as its repairs, and the chain goes on.
+[[gnu::noinline]] inline bool SameAsExact(TFmaState& State, int K, int From, unsigned Failed)
+{
+  int Repairs = State.Repairs[K];
+  for (; Failed != 0; Failed &= Failed - 1) {
+    const int T = From + __builtin_ctz(Failed);
+    double Exact;
+    if (++Repairs > MostRepairsPerRow ||
+        !ExactTerm(State.Chain[T - 1], State.A[K][T], State.X[T], Exact) ||
+        !SameBits(Exact, State.Chain[T]))
+      return false;
+  }
+  State.Repairs[K] = Repairs;
+  return true;
+}
+
 // Terms J + Lane.. of row K's chain, as far as N and one vector: Sum goes
 // on through them, and Before and After take the sums before and after
 // each term in its lane. Built in registers: a vector load of sums just
@@ -393,7 +412,8 @@ MakeChainVector(const double* Row, const double* X, double* Chain, int J, int N,
 // column's terms for the rows below are interleaved with the chain of
 // fused multiply-adds too, whose latency they fill (one vector of them
 // every four terms). A vector whose proof fails goes to RepairRow, once
-// the chain is made to its end.
+// the chain is made to its end, but for a vector of the row's own in the
+// chain whose failed terms the extended type makes the same.
 template <class Ops>
 double RowSum(TFmaState& State, int K, int N, double Lower)
 {
@@ -425,9 +445,10 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
           State.PendingFrom += Ops::Width;
         }
       if (ProveOwn && Proved + Ops::Width + OwnProofLag <= Term + Step) {
-        if (TermsFailed<Ops>(Ops::Load(Chain + Proved - 1), Ops::Load(Row + Proved),
-                             Ops::Load(X + Proved), Ops::Load(Chain + Proved), Ops::Width) != 0)
-            [[unlikely]] {
+        const unsigned Failed =
+            TermsFailed<Ops>(Ops::Load(Chain + Proved - 1), Ops::Load(Row + Proved),
+                             Ops::Load(X + Proved), Ops::Load(Chain + Proved), Ops::Width);
+        if (Failed != 0 && !SameAsExact(State, K, Proved, Failed)) [[unlikely]] {
           MakeChain(Chain, Row, X, Term + Step, N);
           return false;
         }
@@ -674,9 +695,11 @@ inline bool ChangeBelow(double Previous, double Next, double Tolerance, bool Pro
 // Terms 1..N of row K but the diagonal, lane j - 1 for term j (the lanes
 // from Ops::Width on in the second pair): Sum goes on through them, and
 // Before and After take the sums before and after each term in its lane.
+// Last is component K - 1, just made: taken from its register, as a load
+// would wait for its store.
 template <class Ops, int Vectors, int Lane = 0>
 [[gnu::always_inline]] inline void
-SmallOrderChain(const double* Row, const double* X, int K, int N, double& Sum,
+SmallOrderChain(const double* Row, const double* X, int K, int N, double Last, double& Sum,
                 typename Ops::TVector& Before, typename Ops::TVector& After,
                 typename Ops::TVector& SecondBefore, typename Ops::TVector& SecondAfter)
 {
@@ -687,16 +710,34 @@ SmallOrderChain(const double* Row, const double* X, int K, int N, double& Sum,
       constexpr int Place = Lane % Ops::Width;
       if constexpr (Lane < Ops::Width) {
         Before = Ops::template Put<Place>(Before, Sum);
-        Sum = __builtin_fma(Row[Lane + 1], X[Lane + 1], Sum);
+        Sum = __builtin_fma(Row[Lane + 1], Lane + 2 == K ? Last : X[Lane + 1], Sum);
         After = Ops::template Put<Place>(After, Sum);
       } else {
         SecondBefore = Ops::template Put<Place>(SecondBefore, Sum);
-        Sum = __builtin_fma(Row[Lane + 1], X[Lane + 1], Sum);
+        Sum = __builtin_fma(Row[Lane + 1], Lane + 2 == K ? Last : X[Lane + 1], Sum);
         SecondAfter = Ops::template Put<Place>(SecondAfter, Sum);
       }
     }
-    SmallOrderChain<Ops, Vectors, Lane + 1>(Row, X, K, N, Sum, Before, After, SecondBefore,
+    SmallOrderChain<Ops, Vectors, Lane + 1>(Row, X, K, N, Last, Sum, Before, After, SecondBefore,
                                             SecondAfter);
+  }
+}
+
+// Components 1..N of X into the lanes of Xs and SecondXs one at a time: a
+// vector load would wait for the stores of the last sweep, and every row's
+// proof with it.
+template <class Ops, int Vectors, int Lane = 0>
+[[gnu::always_inline]] inline void GatherIterate(const double* X, int N, typename Ops::TVector& Xs,
+                                                 typename Ops::TVector& SecondXs)
+{
+  if constexpr (Lane < Vectors * Ops::Width) {
+    if (Lane + 1 > N)
+      return;
+    if constexpr (Lane < Ops::Width)
+      Xs = Ops::template Put<Lane>(Xs, X[Lane + 1]);
+    else
+      SecondXs = Ops::template Put<Lane % Ops::Width>(SecondXs, X[Lane + 1]);
+    GatherIterate<Ops, Vectors, Lane + 1>(X, N, Xs, SecondXs);
   }
 }
 
@@ -716,8 +757,10 @@ void SmallOrderSweep(TFmaState& State, TLinearSystem& System)
   ++State.Sweeps;
   // The iterate as the rows use it: the new components before the row, the
   // old ones after it.
-  TVector Xs = Ops::Load(State.X + 1);
-  TVector SecondXs = Ops::Load(State.X + 1 + Width);
+  TVector Xs = Ops::Broadcast(0.0);
+  TVector SecondXs = Xs;
+  GatherIterate<Ops, Vectors>(State.X, N, Xs, SecondXs);
+  double Last = 0;
   for (int K = 1; K <= N; ++K) {
     // Steps 1-2: the row sum.
     const bool MayOverflow = !(State.LargestX <= State.LargestSafeX);
@@ -730,7 +773,7 @@ void SmallOrderSweep(TFmaState& State, TLinearSystem& System)
       TVector After = Before;
       TVector SecondBefore = Before;
       TVector SecondAfter = Before;
-      SmallOrderChain<Ops, Vectors>(Row, State.X, K, N, Sum, Before, After, SecondBefore,
+      SmallOrderChain<Ops, Vectors>(Row, State.X, K, N, Last, Sum, Before, After, SecondBefore,
                                     SecondAfter);
       const unsigned Diagonal = 1u << (K - 1);
       const bool Failed =
@@ -748,6 +791,7 @@ void SmallOrderSweep(TFmaState& State, TLinearSystem& System)
       }
     }
     const double Next = FinishRow(State, System, K, Sum);
+    Last = Next;
     if (K <= Width)
       Xs = Ops::PutAt(Xs, K - 1, Next);
     else
