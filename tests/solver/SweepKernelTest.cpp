@@ -251,8 +251,8 @@ TEST(SweepProofs, TheShortProofHoldsAtTheEndsOfTheRange)
   TSystemGenerator Generator(21);
   int Settled = 0;
   for (int Case = 0; Case < 400000; ++Case) {
-    const int Exponent = Generator.Chance(50) ? -1074 + Generator.Below(250)
-                                              : 1023 - Generator.Below(60);
+    const int Exponent =
+        Generator.Chance(50) ? -1074 + Generator.Below(250) : 1023 - Generator.Below(60);
     const double Sum = Generator.Signed(Generator.Chance(10) ? std::ldexp(1.0, Exponent)
                                                              : Generator.Scaled(Exponent));
     const int Shift = Generator.Below(21) - 10;
@@ -606,6 +606,30 @@ TEST_F(SweepEdges, ToleranceEqualToTheChange)
   ExpectSameAsReference(S, "a change of 1 - 2^-62");
   IterateWith(ChooseSweepKernel(), S);
   EXPECT_EQ(S.SweepCount, 1);
+}
+
+TEST_F(SweepEdges, NonFiniteValues)
+{
+  // Never stored by a run, but each kernel gives the reference's record
+  // whatever value, wherever it is (the first and the last of A among
+  // them).
+  const double Infinity = std::numeric_limits<double>::infinity();
+  for (int Order : {3, 20})
+    for (double Value : {Infinity, -Infinity, std::numeric_limits<double>::quiet_NaN()})
+      for (int Where = 0; Where < 5; ++Where) {
+        std::memset(&S, 0, sizeof S);
+        S.Order = Order;
+        S.MaxIterations = 4;
+        for (int I = 1; I <= Order; ++I) {
+          for (int J = 1; J <= Order; ++J)
+            S.A[I][J] = I == J ? 4.0 * Order : 1.0 / (I + J);
+          S.B[I] = I;
+        }
+        double* Places[] = {&S.A[1][1], &S.A[Order][Order], &S.B[Order], &S.X[2], &S.Tolerance};
+        *Places[Where] = Value;
+        ExpectSameAsReference(S, "order " + std::to_string(Order) + ", place " +
+                                     std::to_string(Where) + ", " + std::to_string(Value));
+      }
 }
 
 }  // namespace
