@@ -755,6 +755,15 @@ void SmallOrderSweep(TFmaState& State, TLinearSystem& System)
   constexpr int Width = Ops::Width;
   const int N = System.Order;
   ++State.Sweeps;
+  // A sweep of rows that all failed their proofs lately is the reference's
+  // own, without a call for each step of each row.
+  bool AllExact = true;
+  for (int K = 1; K <= N; ++K)
+    AllExact = AllExact && State.ExactUntil[K] > State.Sweeps;
+  if (AllExact) {
+    ReferenceSweep(State, System);
+    return;
+  }
   // The iterate as the rows use it: the new components before the row, the
   // old ones after it.
   TVector Xs = Ops::Broadcast(0.0);
