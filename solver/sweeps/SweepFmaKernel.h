@@ -708,15 +708,11 @@ SmallOrderChain(const double* Row, const double* X, int K, int N, double Last, d
       return;
     if (Lane + 1 != K) {
       constexpr int Place = Lane % Ops::Width;
-      if constexpr (Lane < Ops::Width) {
-        Before = Ops::template Put<Place>(Before, Sum);
-        Sum = __builtin_fma(Row[Lane + 1], Lane + 2 == K ? Last : X[Lane + 1], Sum);
-        After = Ops::template Put<Place>(After, Sum);
-      } else {
-        SecondBefore = Ops::template Put<Place>(SecondBefore, Sum);
-        Sum = __builtin_fma(Row[Lane + 1], Lane + 2 == K ? Last : X[Lane + 1], Sum);
-        SecondAfter = Ops::template Put<Place>(SecondAfter, Sum);
-      }
+      auto& LaneBefore = Lane < Ops::Width ? Before : SecondBefore;
+      auto& LaneAfter = Lane < Ops::Width ? After : SecondAfter;
+      LaneBefore = Ops::template Put<Place>(LaneBefore, Sum);
+      Sum = __builtin_fma(Row[Lane + 1], Lane + 2 == K ? Last : X[Lane + 1], Sum);
+      LaneAfter = Ops::template Put<Place>(LaneAfter, Sum);
     }
     SmallOrderChain<Ops, Vectors, Lane + 1>(Row, X, K, N, Last, Sum, Before, After, SecondBefore,
                                             SecondAfter);
@@ -733,10 +729,8 @@ template <class Ops, int Vectors, int Lane = 0>
   if constexpr (Lane < Vectors * Ops::Width) {
     if (Lane + 1 > N)
       return;
-    if constexpr (Lane < Ops::Width)
-      Xs = Ops::template Put<Lane>(Xs, X[Lane + 1]);
-    else
-      SecondXs = Ops::template Put<Lane % Ops::Width>(SecondXs, X[Lane + 1]);
+    auto& LaneXs = Lane < Ops::Width ? Xs : SecondXs;
+    LaneXs = Ops::template Put<Lane % Ops::Width>(LaneXs, X[Lane + 1]);
     GatherIterate<Ops, Vectors, Lane + 1>(X, N, Xs, SecondXs);
   }
 }
@@ -747,23 +741,15 @@ template <class Ops, int Vectors, int Lane = 0>
 // more than they save here) and no vector loaded from sums just stored one
 // at a time, which would wait until the stores are done and hold up every
 // row behind it. A row whose proof fails is made by the reference's row
-// sum, and stays with the reference for the next sweeps as in FmaSweep.
+// sum, and stays with the reference for the next sweeps as in FmaSweep,
+// which counts the sweep and makes it by the reference when every row
+// stays there.
 template <class Ops, int Vectors>
 void SmallOrderSweep(TFmaState& State, TLinearSystem& System)
 {
   using TVector = typename Ops::TVector;
   constexpr int Width = Ops::Width;
   const int N = System.Order;
-  ++State.Sweeps;
-  // A sweep of rows that all failed their proofs lately is the reference's
-  // own, without a call for each step of each row.
-  bool AllExact = true;
-  for (int K = 1; K <= N; ++K)
-    AllExact = AllExact && State.ExactUntil[K] > State.Sweeps;
-  if (AllExact) {
-    ReferenceSweep(State, System);
-    return;
-  }
   // The iterate as the rows use it: the new components before the row, the
   // old ones after it.
   TVector Xs = Ops::Broadcast(0.0);
@@ -813,6 +799,16 @@ template <class Ops>
 void FmaSweep(TFmaState& State, TLinearSystem& System)
 {
   const int N = System.Order;
+  ++State.Sweeps;
+  // A sweep of rows that all failed their proofs lately is the reference's
+  // own, without the bookkeeping of the rows made here.
+  bool AllExact = true;
+  for (int K = 1; K <= N; ++K)
+    AllExact = AllExact && State.ExactUntil[K] > State.Sweeps;
+  if (AllExact) {
+    ReferenceSweep(State, System);
+    return;
+  }
   // (One lane a vector leaves every order to the column sums below.)
   if constexpr (Ops::Width > 1) {
     if (N <= Ops::Width) {
@@ -824,7 +820,6 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
       return;
     }
   }
-  ++State.Sweeps;
   State.LastFastRow = 0;
   for (int I = 1; I <= N; ++I) {
     State.Lower[I] = +0.0;
@@ -832,12 +827,6 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
     State.Exact[I] = State.ExactUntil[I] > State.Sweeps;
     if (!State.Exact[I])
       State.LastFastRow = I;
-  }
-  // A sweep of rows that all failed their proofs lately is the
-  // reference's own, without the bookkeeping of the rows made here.
-  if (State.LastFastRow == 0) {
-    ReferenceSweep(State, System);
-    return;
   }
   State.PendingFrom = N + 1;
   double Lower = +0.0;

@@ -614,17 +614,11 @@ TEST_F(SweepEdges, NonFiniteValues)
   // whatever value, wherever it is (the first and the last of A among
   // them).
   const double Infinity = std::numeric_limits<double>::infinity();
+  TSystemGenerator Generator(31);
   for (int Order : {3, 20})
     for (double Value : {Infinity, -Infinity, std::numeric_limits<double>::quiet_NaN()})
       for (int Where = 0; Where < 5; ++Where) {
-        std::memset(&S, 0, sizeof S);
-        S.Order = Order;
-        S.MaxIterations = 4;
-        for (int I = 1; I <= Order; ++I) {
-          for (int J = 1; J <= Order; ++J)
-            S.A[I][J] = I == J ? 4.0 * Order : 1.0 / (I + J);
-          S.B[I] = I;
-        }
+        Generator.Fill(S, TSystemKind::RandomExponents, Order, 4);
         double* Places[] = {&S.A[1][1], &S.A[Order][Order], &S.B[Order], &S.X[2], &S.Tolerance};
         *Places[Where] = Value;
         ExpectSameAsReference(S, "order " + std::to_string(Order) + ", place " +
