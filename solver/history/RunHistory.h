@@ -1,0 +1,77 @@
+// A run's history: every sweep's iterate, its largest change and its
+// residual, made after the run by sweeping the same system again with the
+// reference, so that the run itself records nothing and keeps its speed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "LinearSystem.h"
+#include "sweeps/SweepMonitor.h"
+
+// The system as the sweeps found it: what a replay starts from.
+struct TRunStart {
+  std::int32_t Order = 0;
+  std::int32_t MaxIterations = 0;
+  double Tolerance = 0;
+  std::vector<double> A;  // row by row, Order × Order
+  std::vector<double> B;  // b1..bn
+  std::vector<double> X;  // the initial guess x1..xn
+};
+
+// Copies what the sweeps are about to start from. Called with the record
+// filled, just before Iterate (a front end does it when the sweeps begin).
+TRunStart CaptureRunStart(const TLinearSystem& System);
+
+// One sweep of the history; sweep 0 is the initial guess.
+struct TSweepRecord {
+  std::int32_t Sweep = 0;
+  std::vector<double> X;  // x1..xn after the sweep
+  // max over the rows of |previous - new|, the difference evaluated
+  // unrounded as the stop test evaluates it, then rounded to double;
+  // +infinity beyond the double range. Sweep 0 has none (0).
+  double Change = 0;
+  // max over the rows of |b[i] - sum over every j of a[i][j]·x[j]|: each
+  // product rounded to the extended format, each partial sum stored to
+  // double, the difference rounded to double; +infinity where a partial
+  // sum or the difference is beyond the double range.
+  double Residual = 0;
+};
+
+// Every sweep up to this one is kept, and the last ones always; those in
+// between are left out, so that a long run of order 100 holds about 1.6 MB.
+inline constexpr std::int32_t HistoryFirstSweeps = 1000;
+inline constexpr std::int32_t HistoryLastSweeps = 1000;
+
+struct TRunHistory {
+  std::int32_t Order = 0;
+  // The complete sweeps of the run: the last record's sweep.
+  std::int32_t SweepCount = 0;
+  // In sweep order: 0..HistoryFirstSweeps, then the last
+  // HistoryLastSweeps sweeps (all of them when there are no more).
+  std::vector<TSweepRecord> Sweeps;
+
+  // Whether sweeps were left out between the first and the last ones.
+  bool Omitted() const;
+};
+
+// Sweeps Start again with the reference, SweepCount times (the complete
+// sweeps of the run that Start began), recording each. Its last iterate is
+// the run's, bit for bit. An order below 1 has no history (no sweeps
+// recorded). Monitor, when given, is asked between sweeps as Iterate asks
+// it; a stop raises EIterationStopped. Raises no floating-point error for
+// sweeps the run completed.
+TRunHistory ReplayRun(const TRunStart& Start, std::int32_t SweepCount,
+                      TSweepMonitor* Monitor = nullptr);
+
+// The text of a history number: RealText, and for a value beyond the double
+// range ">" followed by the largest double (">1,79769313486232E308").
+std::string HistoryNumberText(double Value, char32_t Separator);
+
+// The history as CSV, a line a sweep (LF endings), after a header line
+// "sweep;x1;...;xn;change;residual": the sweep, the iterate, the largest
+// change (empty for sweep 0) and the residual, numbers as the transcript
+// writes them. The field separator is ";" where the decimal separator is
+// ",", and "," otherwise.
+std::string HistoryCsv(const TRunHistory& History, char32_t Separator);
