@@ -18,17 +18,24 @@
 #endif
 
 #include "Errors.h"
+#include "LinearSystem.h"
 #include "Run.h"
+#include "history/RunHistory.h"
+#include "history/SystemCheck.h"
 #include "numbers/NumberText.h"
 
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: jacobi-console [--decimal-separator SEP]\n"
+    "usage: jacobi-console [--decimal-separator SEP] [--trace FILE] [--check]\n"
     "Solves A·x = b by repeated sweeps, reading one answer per line of standard input\n"
     "and writing the transcript to standard output.\n"
     "  --decimal-separator SEP  the decimal separator, one character\n"
     "                           (default: the locale's LC_NUMERIC setting)\n"
+    "  --trace FILE             write the run's history to FILE as CSV: a line a\n"
+    "                           sweep, its iterate, largest change and residual\n"
+    "  --check                  write a check of the system to standard error:\n"
+    "                           diagonal dominance and the rate of the changes\n"
     "  --help                   show this text\n"
     "  --version                show the program's version\n";
 
@@ -117,9 +124,23 @@ public:
 
   char32_t LocaleDecimalSeparator() override { return Separator; }
 
-  // Ctrl+C stops the sweeps (the run then ends with its error); at any
-  // other time it ends the program as usual.
+  // Ctrl+C stops the sweeps (the run then ends with its error) and the
+  // replay of a history; at any other time it ends the program as usual.
   void BeginSweeps() override
+  {
+    // What a history replays: the record as the sweeps find it.
+    Start = CaptureRunStart(LinearSystem);
+    ReachedSweeps = true;
+    CatchInterrupt();
+  }
+
+  bool ContinueSweeps(std::int32_t, std::int32_t) override { return Interrupted == 0; }
+
+  void EndSweeps() override { ReleaseInterrupt(); }
+
+  // Ctrl+C stops what is between these two (the sweeps, a history's
+  // replay) instead of ending the program.
+  void CatchInterrupt()
   {
     Interrupted = 0;
     struct sigaction Action = {};
@@ -128,9 +149,10 @@ public:
     ::sigaction(SIGINT, &Action, &Previous);
   }
 
-  bool ContinueSweeps(std::int32_t, std::int32_t) override { return Interrupted == 0; }
+  void ReleaseInterrupt() { ::sigaction(SIGINT, &Previous, nullptr); }
 
-  void EndSweeps() override { ::sigaction(SIGINT, &Previous, nullptr); }
+  TRunStart Start;
+  bool ReachedSweeps = false;
 
 private:
   struct sigaction Previous = {};
@@ -162,6 +184,35 @@ int UsageError()
   return 2;
 }
 
+// After a run that reached its sweeps (whatever ended it): its history,
+// made again from the same system, into Trace as CSV, and the check of the
+// system on standard error. False when Trace cannot be written; raises
+// EIterationStopped when Ctrl+C stops the replay (nothing is written then).
+bool WriteHistory(TConsolePlatform& Platform, std::FILE* Trace, bool Check, char32_t Separator)
+{
+  if (!Platform.ReachedSweeps)
+    return true;
+  Platform.CatchInterrupt();
+  TRunHistory History;
+  try {
+    History = ReplayRun(Platform.Start, LinearSystem.SweepCount, &Platform);
+  } catch (...) {
+    Platform.ReleaseInterrupt();
+    throw;
+  }
+  Platform.ReleaseInterrupt();
+  if (Check) {
+    std::string Lines;
+    for (const std::string& Line : CheckLines(CheckSystem(Platform.Start, History), Separator))
+      Lines += Line + '\n';
+    WriteAll(STDERR_FILENO, Lines);
+  }
+  if (Trace == nullptr)
+    return true;
+  const std::string Csv = HistoryCsv(History, Separator);
+  return std::fwrite(Csv.data(), 1, Csv.size(), Trace) == Csv.size() && std::fflush(Trace) == 0;
+}
+
 }  // namespace
 
 int main(int Count, char** Arguments)
@@ -172,6 +223,8 @@ int main(int Count, char** Arguments)
 
   bool HasSeparator = false;
   char32_t Separator = U'.';
+  const char* TracePath = nullptr;
+  bool Check = false;
   for (int K = 1; K < Count; ++K) {
     const std::string_view Argument = Arguments[K];
     std::string_view Value;
@@ -182,6 +235,18 @@ int main(int Count, char** Arguments)
     if (Argument == "--version") {
       WriteAll(STDOUT_FILENO, "jacobi-console " JACOBI_VERSION "\n");
       return 0;
+    }
+    if (Argument == "--check") {
+      Check = true;
+      continue;
+    }
+    if (Argument == "--trace" || Argument.starts_with("--trace=")) {
+      if (Argument == "--trace" && K + 1 == Count)
+        return UsageError();
+      TracePath = Argument == "--trace" ? Arguments[++K] : Arguments[K] + std::strlen("--trace=");
+      if (*TracePath == '\0')
+        return UsageError();
+      continue;
     }
     if (Argument == "--decimal-separator") {
       if (K + 1 == Count)
@@ -199,16 +264,37 @@ int main(int Count, char** Arguments)
   if (!HasSeparator)
     Separator = LocaleSeparator();
 
+  // The trace file is made before the first question, so that a path that
+  // cannot be written is told before any answer is typed.
+  std::FILE* Trace = nullptr;
+  if (TracePath != nullptr && (Trace = std::fopen(TracePath, "wb")) == nullptr) {
+    WriteAll(STDERR_FILENO, std::string("Cannot write the trace ") + TracePath + ": " +
+                                std::strerror(errno) + "\n");
+    return 2;
+  }
+
   TConsolePlatform Platform(Separator);
+  int Status = 0;
   try {
     ExecuteRun(Platform);
   } catch (const EIterationStopped& Error) {
     // Stopped by Ctrl+C: the status of a program ended by SIGINT.
     WriteAll(STDERR_FILENO, ErrorBoxText(Error.Message()) + "\n");
-    return 130;
+    Status = 130;
   } catch (const Exception& Error) {
     WriteAll(STDERR_FILENO, ErrorBoxText(Error.Message()) + "\n");
-    return 1;
+    Status = 1;
   }
-  return 0;
+  try {
+    if ((Trace != nullptr || Check) && !WriteHistory(Platform, Trace, Check, Separator)) {
+      WriteAll(STDERR_FILENO, std::string("Cannot write the trace ") + TracePath + ": " +
+                                  std::strerror(errno) + "\n");
+      Status = Status == 0 ? 1 : Status;
+    }
+  } catch (const EIterationStopped&) {
+    Status = 130;  // Ctrl+C during the replay: as during the sweeps
+  }
+  if (Trace != nullptr)
+    std::fclose(Trace);
+  return Status;
 }

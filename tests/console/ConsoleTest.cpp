@@ -194,6 +194,43 @@ TEST(Console, UsageErrors)
   EXPECT_NE(Help.Out.find("usage: jacobi-console"), std::string::npos);
 }
 
+TEST(Console, TraceAndCheckBesideTheTranscript)
+{
+  const TWorkFolder Work;
+  const TResult Result = RunConsole(
+      "--decimal-separator , --check --trace=" + Work.Shell("trace.csv"), WorkedInput);
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_EQ(Result.Out, WorkedOutput);
+  EXPECT_EQ(Result.Err, "A matriz é estritamente diagonal dominante: as iterações convergem "
+                        "para qualquer solução inicial.\n"
+                        "Razão entre maiores variações sucessivas (mediana das últimas 5): "
+                        "0,166666666666667; as variações diminuem.\n");
+  const std::string Trace = ReadFile(Work.Path("trace.csv"));
+  EXPECT_TRUE(Trace.starts_with("sweep;x1;x2;change;residual\n0;0;0;;2\n1;0,25;0,5;0,5;0,5\n"))
+      << Trace;
+  EXPECT_TRUE(Trace.ends_with("\n6;0,100019290123457;0,599987139917695;9,64506172839719E-5;"
+                              "6,43004115226109E-5\n"))
+      << Trace;
+
+  // A run that ends before its sweeps has no history; one that fails in a
+  // sweep has the sweeps before it: x2 grows fourfold a sweep from 1e300,
+  // and the fourteenth sweep's row sum 2·x1 overflows.
+  EXPECT_EQ(RunConsole("--trace " + Work.Shell("none.csv"), "x\n").Status, 1);
+  EXPECT_EQ(ReadFile(Work.Path("none.csv")), "");
+  const TResult Failed = RunConsole("--trace " + Work.Shell("failed.csv"),
+                                    "2\n1\n2\n0\n2\n1\n0\n100\n0\n1e300\n0\n");
+  EXPECT_EQ(Failed.Err, "Floating point overflow.\n");
+  const std::string FailedTrace = ReadFile(Work.Path("failed.csv"));
+  EXPECT_EQ(std::count(FailedTrace.begin(), FailedTrace.end(), '\n'), 1 + 14) << FailedTrace;
+  EXPECT_NE(FailedTrace.find("\n13,"), std::string::npos) << FailedTrace;
+
+  // A path that cannot be written is told before the first question.
+  const TResult Unwritable = RunConsole("--trace " + Work.Shell("no/such/folder.csv"), WorkedInput);
+  EXPECT_EQ(Unwritable.Status, 2);
+  EXPECT_EQ(Unwritable.Out, "");
+  EXPECT_TRUE(Unwritable.Err.starts_with("Cannot write the trace ")) << Unwritable.Err;
+}
+
 TEST(Console, VersionOption)
 {
   const TResult Result = RunConsole("--version", "");
@@ -263,20 +300,28 @@ TEST(Console, OutputClosedEarlyEndsWithAnError)
 TEST(Console, CtrlCStopsTheSweeps)
 {
   // Tolerance 0 never passes: only Ctrl+C ends these sweeps. SIGINT is sent
-  // until the console ends (before the sweeps it is ignored here, as in any
-  // background job of a script).
+  // until the console says the sweeps stopped (before the sweeps it is
+  // ignored here, as in any background job of a script); the history is
+  // then replayed, not stopped.
   const TWorkFolder Work;
   std::ofstream(Work.Path("in"), std::ios::binary) << "1\n2\n1\n2147483647\n0\n0\n";
-  const std::string Command = "env LC_ALL=C " + Console + " < " + Work.Shell("in") + " > " +
+  const std::string Command = "env LC_ALL=C " + Console + " --trace " + Work.Shell("trace") +
+                              " < " + Work.Shell("in") + " > " +
                               Work.Shell("out") + " 2> " + Work.Shell("err") +
-                              " & P=$!; sleep 0.3; while kill -INT $P "
-                              "2>/dev/null; do sleep 0.2; done; wait $P; echo $? > " +
+                              " & P=$!; sleep 0.3; while ! grep -q stopped " + Work.Shell("err") +
+                              " && kill -INT $P 2>/dev/null; do sleep 0.2; done; wait $P; echo $? > " +
                               Work.Shell("status");
   ASSERT_EQ(std::system(Command.c_str()), 0);
   EXPECT_EQ(ReadFile(Work.Path("status")), "130\n");
   const std::string Err = ReadFile(Work.Path("err"));
   EXPECT_TRUE(Err.starts_with("The iteration was stopped after ")) << Err;
   EXPECT_TRUE(Err.ends_with(" sweeps.\n")) << Err;
+  // The history holds every sweep up to the last complete one, the one
+  // the message counts.
+  const std::string Sweeps = Err.substr(32, Err.size() - 32 - 9);
+  const std::string Trace = ReadFile(Work.Path("trace"));
+  EXPECT_NE(Trace.find("\n" + Sweeps + ",0.5,"), std::string::npos) << Sweeps;
+  EXPECT_TRUE(Trace.ends_with("\n" + Sweeps + ",0.5,0,0\n")) << Trace.substr(Trace.size() - 80);
   EXPECT_EQ(ReadFile(Work.Path("out")), "A ordem da matriz é 1\n" + std::string(43, '-') +
                                         "\na[1,1]= 2\nb[1]= 1\n" + std::string(43, '-') +
                                         "\n\nNúmero de iteraçoes = 2147483647\n\nSolução "
