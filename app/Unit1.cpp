@@ -4,23 +4,27 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <memory>
 
+#include "Convergence.h"
 #include "Errors.h"
+#include "LinearSystem.h"
 #include "Platform.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-// Swallows the user's input to one window: while the run sweeps, a click
-// or a key meant for the window must not act, then or afterwards.
+// Swallows the user's input to the window and its "Convergência": while the
+// run sweeps, a click or a key meant for them must not act, then or
+// afterwards.
 class TInputBlocker : public QObject {
 public:
-  explicit TInputBlocker(QWidget& Window) : Window(Window) {}
+  explicit TInputBlocker(TForm1& Window) : Window(Window) {}
 
 protected:
   bool eventFilter(QObject* Receiver, QEvent* Event) override
@@ -43,7 +47,9 @@ protected:
     case QEvent::TabletRelease:
     case QEvent::DragEnter:
     case QEvent::Drop:
-      if (auto* Widget = qobject_cast<QWidget*>(Receiver); Widget && Widget->window() == &Window)
+      if (auto* Widget = qobject_cast<QWidget*>(Receiver);
+          Widget && (Widget->window() == &Window ||
+                     (Window.Convergence != nullptr && Widget->window() == Window.Convergence)))
         return true;
       break;
     default:
@@ -53,7 +59,7 @@ protected:
   }
 
 private:
-  QWidget& Window;
+  TForm1& Window;
 };
 
 // How long sweeps run before the progress box shows, and how often the
@@ -89,6 +95,7 @@ public:
 
   void BeginSweeps() override
   {
+    Form.LastStart = CaptureRunStart(LinearSystem);
     Form.Sweeping = true;
     Form.StopSweeps = false;
     QCoreApplication::instance()->installEventFilter(&Blocker);
@@ -181,6 +188,15 @@ TForm1::TForm1(QWidget* Parent) : QWidget(Parent), Separator(::LocaleDecimalSepa
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
   Button2->setAutoDefault(true);
 
+  // Beside the memo's own menu, the last run's history.
+  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& Position) {
+    std::unique_ptr<QMenu> Menu(Memo1->createStandardContextMenu(Position));
+    Menu->addSeparator();
+    Menu->addAction(QStringLiteral("Convergência…"), this, &TForm1::ShowConvergence);
+    Menu->exec(Memo1->viewport()->mapToGlobal(Position));
+  });
+
   setTabOrder(Memo1, Button1);
   setTabOrder(Button1, Button2);
   Memo1->setFocus();
@@ -193,6 +209,17 @@ void TForm1::Button1Click(QObject*)
 
 void TForm1::Button2Click(QObject*)
 {
+  LastStart.reset();
+  // However the run ends, its history is the one to show from now on.
+  struct TAfterRun {
+    TForm1& Form;
+    ~TAfterRun()
+    {
+      Form.LastSweepCount = LinearSystem.SweepCount;
+      if (Form.Convergence != nullptr && Form.Convergence->isVisible() && !Form.Closing)
+        Form.ShowConvergence();
+    }
+  } AfterRun{*this};
   TWindowPlatform Platform(*this);
   // Nothing may unwind through Qt's event loop: the error box reports it
   // here and the window goes on waiting for clicks.
@@ -208,6 +235,19 @@ void TForm1::Button2Click(QObject*)
   }
 }
 
+void TForm1::ShowConvergence()
+{
+  if (Convergence == nullptr)
+    Convergence = new TConvergenceWindow(this);
+  if (LastStart)
+    Convergence->Load(*LastStart, LastSweepCount, DecimalSeparator());
+  else
+    Convergence->ShowNoRun();
+  Convergence->show();
+  Convergence->raise();
+  Convergence->activateWindow();
+}
+
 void TForm1::closeEvent(QCloseEvent* Event)
 {
   // Closing during the sweeps stops them; the program ends as at any other
@@ -216,6 +256,9 @@ void TForm1::closeEvent(QCloseEvent* Event)
     StopSweeps = true;
     Closing = true;
   }
+  // The program ends with this window, its "Convergência" too.
+  if (Convergence != nullptr)
+    Convergence->close();
   Event->accept();
 }
 

@@ -3,10 +3,15 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <optional>
+
 #include "Run.h"
+#include "history/RunHistory.h"
 
 class QPlainTextEdit;
 class QPushButton;
+class TConvergenceWindow;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -23,6 +28,11 @@ public:
   // "Executar": one run; an error that ends it is shown in the error box.
   void Button2Click(QObject* Sender);
 
+  // "Convergência…" in the memo's context menu: the window of the last
+  // run's history, made for the last run that reached its sweeps.
+  void ShowConvergence();
+  TConvergenceWindow* Convergence = nullptr;
+
   // The separator read at start and again on a locale change.
   char32_t DecimalSeparator() const { return Separator; }
 
@@ -34,6 +44,10 @@ private:
   friend class TWindowPlatform;
 
   char32_t Separator;
+  // What the last run's sweeps started from, and how many they completed;
+  // nothing when the last run ended before its sweeps.
+  std::optional<TRunStart> LastStart;
+  std::int32_t LastSweepCount = 0;
   // While a run sweeps: set when the user asks to stop ("Parar", or by
   // closing the window, which also ends the program).
   bool Sweeping = false;
