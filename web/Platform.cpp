@@ -8,11 +8,15 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "Errors.h"
+#include "LinearSystem.h"
 #include "Run.h"
+#include "history/RunHistory.h"
+#include "history/SystemCheck.h"
 
 namespace {
 
@@ -45,6 +49,15 @@ EM_ASYNC_JS(int, PageYield, (int SweepCount, int MaxIterations),
 
 EM_JS(void, PageEndSweeps, (), { Module.Page.EndSweeps(); });
 
+// The run is over; HasHistory: it reached its sweeps (convergence.js then
+// may ask for its history).
+EM_JS(void, PageRunEnded, (int HasHistory), { Module.Page.RunEnded(HasHistory); });
+
+// Lets the page repaint and take input while a history is made; resolves
+// to 1 when it is to stop.
+EM_ASYNC_JS(int, PageHistoryYield, (int SweepCount, int Sweeps),
+            { return await Module.Page.HistoryYield(SweepCount, Sweeps); });
+
 EM_ASYNC_JS(void, PageShowErrorBox, (const char* Caption, const char* Text),
             { await Module.Page.ShowErrorBox(UTF8ToString(Caption), UTF8ToString(Text)); });
 
@@ -53,8 +66,31 @@ EM_ASYNC_JS(void, PageShowErrorBox, (const char* Caption, const char* Text),
 // the rest in lower case), is "Jacobi".
 constexpr const char* ApplicationTitle = "Jacobi";
 
+// The sweeps that the last run completed.
+std::int32_t LastSweepCount = 0;
+
 // How often the sweeps give the page a turn: about once a frame.
 constexpr double YieldInterval = 16;
+
+// Gives the page its turn about once a frame while the module sweeps:
+// Yield() is the page's side, which says 1 when the sweeps are to stop.
+class TPageTurns {
+public:
+  void Start() { LastYield = emscripten_get_now(); }
+
+  template <class TYield>
+  bool GoOn(TYield&& Yield)
+  {
+    if (emscripten_get_now() - LastYield < YieldInterval)
+      return true;
+    const bool Stop = Yield() != 0;
+    LastYield = emscripten_get_now();
+    return !Stop;
+  }
+
+private:
+  double LastYield = 0;
+};
 
 class TWebPlatform : public TPlatform {
 public:
@@ -75,25 +111,40 @@ public:
 
   void BeginSweeps() override
   {
+    LastStart = CaptureRunStart(LinearSystem);
     PageBeginSweeps();
-    LastYield = emscripten_get_now();
+    Turns.Start();
   }
 
   // Iterate asks about once a millisecond of native sweeps, which here is
   // far longer: the page gets its turn by the clock instead.
   bool ContinueSweeps(std::int32_t SweepCount, std::int32_t MaxIterations) override
   {
-    if (emscripten_get_now() - LastYield < YieldInterval)
-      return true;
-    const bool Stop = PageYield(SweepCount, MaxIterations) != 0;
-    LastYield = emscripten_get_now();
-    return !Stop;
+    return Turns.GoOn([&] { return PageYield(SweepCount, MaxIterations); });
   }
 
   void EndSweeps() override { PageEndSweeps(); }
 
+  // What the last run's sweeps started from; nothing when it ended before
+  // them.
+  static inline std::optional<TRunStart> LastStart;
+
 private:
-  double LastYield = 0;
+  TPageTurns Turns;
+};
+
+// Gives the page its turn while a history is made.
+class THistoryMonitor : public TSweepMonitor {
+public:
+  THistoryMonitor() { Turns.Start(); }
+
+  bool ContinueSweeps(std::int32_t SweepCount, std::int32_t Sweeps) override
+  {
+    return Turns.GoOn([&] { return PageHistoryYield(SweepCount, Sweeps); });
+  }
+
+private:
+  TPageTurns Turns;
 };
 
 void ShowErrorBox(const std::string& Message)
@@ -108,6 +159,7 @@ void ShowErrorBox(const std::string& Message)
 extern "C" EMSCRIPTEN_KEEPALIVE void Button2Click()
 {
   TWebPlatform Platform;
+  TWebPlatform::LastStart.reset();
   try {
     ExecuteRun(Platform);
   } catch (const Exception& Error) {
@@ -115,4 +167,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE void Button2Click()
   } catch (const std::exception& Error) {
     ShowErrorBox(Error.what());
   }
+  LastSweepCount = LinearSystem.SweepCount;
+  PageRunEnded(TWebPlatform::LastStart ? 1 : 0);
+}
+
+// The last run's history for the "Convergência" section, made again from
+// its system: the check of the system, a line each, then an empty line and
+// the history as CSV, as jacobi-console writes them with the same decimal
+// separator. Empty when the last run ended before its sweeps, or when the
+// page stopped it. The page calls it asynchronously, never during a run.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* HistoryReplay()
+{
+  static std::string Text;
+  Text.clear();
+  if (!TWebPlatform::LastStart)
+    return Text.c_str();
+  const char32_t Separator = char32_t(PageDecimalSeparator());
+  THistoryMonitor Monitor;
+  try {
+    const TRunHistory History = ReplayRun(*TWebPlatform::LastStart, LastSweepCount, &Monitor);
+    for (const std::string& Line :
+         CheckLines(CheckSystem(*TWebPlatform::LastStart, History), Separator))
+      Text += Line + '\n';
+    Text += '\n';
+    Text += HistoryCsv(History, Separator);
+  } catch (const EIterationStopped&) {
+    Text.clear();
+  }
+  return Text.c_str();
 }

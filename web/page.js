@@ -195,6 +195,7 @@
     Running = true;
     Form1.inert = true;
     try {
+      await window.JacobiConvergence.BeforeRun();
       await Module.ccall('Button2Click', null, [], [], {async: true});
     } finally {
       Flush();
@@ -217,10 +218,13 @@
     Yield,
     EndSweeps,
     ShowErrorBox,
+    RunEnded: (Reached) => window.JacobiConvergence.RunEnded(Reached),
+    HistoryYield: (SweepCount, Sweeps) => window.JacobiConvergence.HistoryYield(SweepCount, Sweeps),
   };
 
   JacobiModule({Page}).then((Loaded) => {
     Module = Loaded;
+    window.JacobiConvergence.Attach(Loaded);
     Button2.disabled = false;
   });
 

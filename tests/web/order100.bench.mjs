@@ -12,6 +12,7 @@ import {fileURLToPath} from 'node:url';
 
 import {Close, Launch, Serve} from './Browser.mjs';
 import {NativeConsole, WasmConsole} from './Cases.mjs';
+import {AnsweredRun} from './ScriptedRun.mjs';
 
 const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const Input = execFileSync(join(Root, 'bench', 'order100-input.sh'), ['20000'], {encoding: 'utf8'});
@@ -36,32 +37,8 @@ async function TimePage() {
   await Page.waitForSelector('#Button2:not([disabled])');
   const Times = [];
   for (let Round = 0; Round < 1; ++Round) {
-    Times.push(await Page.evaluate((Answers) => new Promise((Resolve) => {
-      const Dialog = document.getElementById('InputDialog');
-      const Form = document.getElementById('Form1');
-      let Next = 0;
-      let LastAnswer = 0;
-      const Answer = new MutationObserver(() => {
-        if (!Dialog.open)
-          return;
-        document.getElementById('Edit').value = Answers[Next++];
-        if (Next === Answers.length) {
-          Answer.disconnect();
-          LastAnswer = performance.now();
-        }
-        Dialog.close('ok');
-      });
-      Answer.observe(Dialog, {attributes: true, attributeFilter: ['open']});
-      const End = new MutationObserver(() => {
-        if (!Form.inert && LastAnswer > 0) {
-          End.disconnect();
-          document.getElementById('Button1').click();
-          Resolve(performance.now() - LastAnswer);
-        }
-      });
-      End.observe(Form, {attributes: true, attributeFilter: ['inert']});
-      document.getElementById('Button2').click();
-    }), Answers));
+    Times.push(await AnsweredRun(Page, Answers));
+    await Page.click('#Button1');
   }
   await Close(Browser);
   Server.close();
