@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "LinearSystem.h"
 #include "numbers/NumberText.h"
@@ -18,7 +18,8 @@ public:
   // Adds |Value|; an infinite or NaN value makes the sum unbounded.
   void Add(double Value)
   {
-    const std::uint64_t Bits = std::bit_cast<std::uint64_t>(Value);
+    std::uint64_t Bits;
+    std::memcpy(&Bits, &Value, sizeof Bits);
     const int Exponent = int((Bits >> 52) & 0x7ff);
     std::uint64_t Significand = Bits & ((std::uint64_t(1) << 52) - 1);
     if (Exponent == 0x7ff) {
