@@ -172,8 +172,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void Button2Click()
 }
 
 // The last run's history for the "Convergência" section, made again from
-// its system: the check of the system, a line each, then an empty line and
-// the history as CSV, as jacobi-console writes them with the same decimal
+// its system: the history as CSV, then an empty line and the check of the
+// system, a line each, as jacobi-console writes them with the same decimal
 // separator. Empty when the last run ended before its sweeps, or when the
 // page stopped it. The page calls it asynchronously, never during a run.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* HistoryReplay()
@@ -186,11 +186,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* HistoryReplay()
   THistoryMonitor Monitor;
   try {
     const TRunHistory History = ReplayRun(*TWebPlatform::LastStart, LastSweepCount, &Monitor);
+    Text = HistoryCsv(History, Separator) + '\n';
     for (const std::string& Line :
          CheckLines(CheckSystem(*TWebPlatform::LastStart, History), Separator))
       Text += Line + '\n';
-    Text += '\n';
-    Text += HistoryCsv(History, Separator);
   } catch (const EIterationStopped&) {
     Text.clear();
   }

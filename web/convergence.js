@@ -70,8 +70,9 @@ window.JacobiConvergence = (() => {
       Stale = true;
       return;
     }
+    // The CSV has no empty line: the first one ends it.
     const Split = Text.indexOf('\n\n');
-    Show(Text.slice(Split + 2), '', Text.slice(0, Split).split('\n').filter((Line) => Line !== ''));
+    Show(Text.slice(0, Split + 1), '', Text.slice(Split + 2).split('\n').filter((Line) => Line !== ''));
   }
 
   function Show(NewCsv, StatusText, Lines = []) {
@@ -93,7 +94,8 @@ window.JacobiConvergence = (() => {
     Rows = Records.slice(1).map((Line) => Line.split(FieldSeparator()));
     FirstRow = 0;
     ShowRows();
-    DrawCharts();
+    if (Rows.length > 0)
+      DrawCharts();
   }
 
   // The CSV's field separator: ";" where the decimal separator is ",".

@@ -154,7 +154,13 @@ describe('the section "Convergência"', () => {
     assert.equal(await Page.$eval('#RowRange', (Range) => Range.textContent), 'Linhas 51 a 100 de 2001');
   });
 
-  test('a run that ends before its sweeps empties it', async () => {
+  test('a run of order 0 has no sweeps to show; one that ends before its sweeps empties it', async () => {
+    await ScriptedRun(Page, ['0', '5', '0']);
+    const Empty = await History(Page);
+    assert.equal(Empty.Csv, 'sweep;change;residual\n');
+    assert.deepEqual(Empty.Check, []);
+    assert.equal(Empty.Rows, 0);
+
     await ScriptedRun(Page, ['x']);
     const Shown = await History(Page);
     assert.equal(Shown.Status, 'Nenhuma execução chegou às iterações.');
