@@ -7,7 +7,6 @@
 #include "Errors.h"
 #include "arithmetic/Arithmetic.h"
 #include "numbers/NumberText.h"
-#include "sweeps/SweepDriver.h"
 #include "sweeps/SweepReference.h"
 
 namespace {
@@ -47,14 +46,15 @@ TSweepRecord Record(const TLinearSystem& System, double Change)
 }
 
 // One sweep of the reference, as ExactSweep makes it (the same row sums,
-// quotients and order), returning the largest change.
-double RecordingSweep(TLinearSystem& System)
+// quotients and order, the overflow tests skipped where Limit shows none
+// can fail), returning the largest change.
+double RecordingSweep(TLinearSystem& System, TRowSumLimit& Limit)
 {
   Extended Largest = Extended(0.0);
   for (int I = 1; I <= System.Order; ++I) {
-    // Steps 1-2: the row sum; the run completed this sweep, so nothing
-    // overflows.
-    const double Sum = ExactRowSum(System.A[I], System.X, I, System.Order);
+    // Steps 1-2: the row sum.
+    const double Sum = ExactRowSum(System.A[I], System.X, I, System.Order,
+                                   !(Limit.LargestX <= Limit.LargestSafeX));
     System.RowSum[I] = Sum;
     // Step 3.
     const double Previous = System.X[I];
@@ -62,6 +62,8 @@ double RecordingSweep(TLinearSystem& System)
     // Step 4.
     const double Next = ExactComponent(System.B[I], Sum, System.A[I][I]);
     System.X[I] = Next;
+    if (Abs(Extended(Next)) > Limit.LargestX)
+      Limit.LargestX = Abs(Extended(Next));
     // Step 5's change, unrounded.
     const Extended Change = Abs(Extended(Previous) - Extended(Next));
     if (Change > Largest)
@@ -119,16 +121,26 @@ TRunHistory ReplayRun(const TRunStart& Start, std::int32_t SweepCount, TSweepMon
   System->SweepCount = 0;
   History.Sweeps.push_back(Record(*System, 0));
   const std::int64_t FirstOfLast = std::int64_t(History.SweepCount) - HistoryLastSweeps + 1;
-  TMonitorSchedule Schedule(Order);
+  TRowSumLimit Limit = RowSumLimit(*System);
+  // The monitor is asked after about LookTerms terms (a residual's too), a
+  // sixteenth of what Iterate sweeps between two looks: the replay stops
+  // and gives the page its turn as often, though each sweep costs more.
+  constexpr std::int64_t LookTerms = std::int64_t(1) << 14;
+  std::int64_t Terms = 0;
   for (std::int32_t K = 1; K <= History.SweepCount; ++K) {
     System->ConvergedCount = 0;
-    const double Change = RecordingSweep(*System);
+    const double Change = RecordingSweep(*System, Limit);
     ++System->SweepCount;
-    if (K <= HistoryFirstSweeps || K >= FirstOfLast)
+    Terms += std::int64_t(Order) * Order;
+    if (K <= HistoryFirstSweeps || K >= FirstOfLast) {
       History.Sweeps.push_back(Record(*System, Change));
-    if (K < History.SweepCount && Schedule.Due() && Monitor != nullptr &&
-        !Monitor->ContinueSweeps(K, History.SweepCount))
-      throw EIterationStopped(K);
+      Terms += std::int64_t(Order) * Order;
+    }
+    if (Terms >= LookTerms && K < History.SweepCount && Monitor != nullptr) {
+      Terms = 0;
+      if (!Monitor->ContinueSweeps(K, History.SweepCount))
+        throw EIterationStopped(K);
+    }
   }
   return History;
 }

@@ -59,8 +59,8 @@ struct TRunHistory {
 // Sweeps Start again with the reference, SweepCount times (the complete
 // sweeps of the run that Start began), recording each. Its last iterate is
 // the run's, bit for bit. An order below 1 has no history (no sweeps
-// recorded). Monitor, when given, is asked between sweeps as Iterate asks
-// it; a stop raises EIterationStopped. Raises no floating-point error for
+// recorded). Monitor, when given, is asked between sweeps, about sixteen
+// times as often as Iterate asks it; a stop raises EIterationStopped. Raises no floating-point error for
 // sweeps the run completed.
 TRunHistory ReplayRun(const TRunStart& Start, std::int32_t SweepCount,
                       TSweepMonitor* Monitor = nullptr);
