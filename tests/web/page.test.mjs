@@ -230,6 +230,64 @@ describe('in Portuguese (pt-BR)', () => {
       await ExpectAsConsole(Page, GeneratedAnswers(Random, Case % 8 === 0 ? 12 : 5, ','), ',');
   });
 
+  test('keys typed without a pause all reach their dialogs, in order', async () => {
+    const Native = RunConsole(NativeConsole, WorkedAnswers, ',');
+    for (const Lines of [0, 10000]) {
+      await ClickButton(Page, 'Limpar');
+      const Before = await Page.$eval('#Memo1', (Memo, Lines) => {
+        Memo.value = Array.from({length: Lines}, (_, Line) => `${Line}\n`).join('');
+        return Memo.value;
+      }, Lines);
+      await ClickButton(Page, 'Executar');
+      await Page.keyboard.type(WorkedAnswers.map((Answer) => Answer + '\n').join(''));
+      const Shown = await Settled(Page);
+      assert.equal(Shown.Dialog, null);
+      assert.equal(Shown.Memo, Before + Native.Out, `${Lines} lines before`);
+    }
+    await ClickButton(Page, 'Limpar');
+  });
+
+  test('a click on the dimmed page leaves the focus in the edit box', async () => {
+    await ClickButton(Page, 'Limpar');
+    await ClickButton(Page, 'Executar');
+    await Settled(Page);
+    await Page.keyboard.type('2');
+    for (const [X, Y] of [[5, 5], [1000, 690]]) {
+      await Page.mouse.click(X, Y);
+      assert.equal((await State(Page)).Focus, 'Edit');
+    }
+    // The caption and the label too.
+    await Page.click('#InputCaption');
+    await Page.keyboard.press('Enter');
+    const Shown = await Settled(Page);
+    assert.deepEqual([Shown.Caption, Shown.Prompt, Shown.Focus], ['Matriz', 'a[1,1]', 'Edit']);
+    await Page.keyboard.press('Escape');
+    await Settled(Page);
+    await ClickButton(Page, 'OK');
+    await Settled(Page);
+  });
+
+  test('a NUL and a lone surrogate in an answer reach the run as the console reads them', async () => {
+    for (const Answer of ['1\u00002', 'a\uD800b', '\uDC00', '\u0000']) {
+      await ClickButton(Page, 'Limpar');
+      const Native = RunConsole(NativeConsole, ['1', Answer], ',');
+      await ClickButton(Page, 'Executar');
+      await Settled(Page);
+      await Page.keyboard.type('1\n');
+      await Settled(Page);
+      await Page.$eval('#Edit', (Edit, Answer) => {
+        Edit.value = Answer;
+      }, Answer);
+      await Page.keyboard.press('Enter');
+      const Shown = await Settled(Page);
+      assert.equal(Shown.Text, Native.Err.replace(/\n$/, ''), JSON.stringify(Answer));
+      assert.equal(Shown.Memo, Native.Out);
+      await Page.keyboard.press('Enter');
+      await Settled(Page);
+    }
+    assert.ok(RunConsole(NativeConsole, ['1', '1\u00002'], ',').Err.includes("'1\u00002'"));
+  });
+
   test('long sweeps show the progress box; "Parar" stops them', async () => {
     await ClickButton(Page, 'Limpar');
     await Page.evaluate(() => {
