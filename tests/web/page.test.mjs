@@ -2,10 +2,17 @@
 // texts it shows, the focus and the keyboard. Its transcripts and error
 // boxes are held against the native console on the same answers.
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
 
 import {Close, Launch, Serve} from './Browser.mjs';
-import {GeneratedAnswers, NativeConsole, RunConsole, TRandom, WorkedAnswers} from './Cases.mjs';
+import {GeneratedAnswers, NativeConsole, RunConsole, TRandom, WebDir, WorkedAnswers} from './Cases.mjs';
+
+const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 // A page of Browser at Address, loaded, the module ready; it records every
 // request and every breach of its security policy.
@@ -373,5 +380,87 @@ describe('in English (en-US)', () => {
     await Session.send('Emulation.setUserAgentOverride', {userAgent: Agent, acceptLanguage: 'en-US'});
     await Page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
     await ExpectAsConsole(Page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
+  });
+});
+
+describe('new versions', () => {
+  let Versions;
+  let Server;
+  let Address;
+  let Browser;
+  before(async () => {
+    Versions = mkdtempSync(join(tmpdir(), 'jacobi-versions-'));
+    Server = await Serve(Deploy('first'));
+    Address = `http://127.0.0.1:${Server.address().port}/`;
+    Browser = await Launch('pt-BR');
+  });
+  after(async () => {
+    await Close(Browser);
+    Server.close();
+    Server.closeAllConnections();
+    rmSync(Versions, {recursive: true, force: true});
+  });
+
+  // A build of the page named Name: its index.html and page.js say so,
+  // and its service worker is stamped as the build stamps it.
+  function Deploy(Name) {
+    const Dir = join(Versions, Name);
+    cpSync(WebDir, Dir, {recursive: true});
+    const Index = join(Dir, 'index.html');
+    writeFileSync(Index, readFileSync(Index, 'utf8').replace('<title>', `<meta name="version" content="${Name}">\n<title>`));
+    const Script = join(Dir, 'page.js');
+    writeFileSync(Script, readFileSync(Script, 'utf8') + `document.documentElement.dataset.version = '${Name}';\n`);
+    execFileSync('cmake', [`-DDir=${Dir}`, `-DTemplate=${join(Root, 'web', 'service-worker.js')}`, '-P',
+                           join(Root, 'web', 'Stamp.cmake')]);
+    return Dir;
+  }
+
+  // Loads the page (Load: how); the build of its index.html and of its
+  // page.js, and how long it took until "Executar" could be pressed.
+  async function Versions_(Page, Load) {
+    const Start = performance.now();
+    await Load();
+    await Page.waitForSelector('#Button2:not([disabled])');
+    const Seconds = (performance.now() - Start) / 1000;
+    const Files = await Page.evaluate(() => [document.querySelector('meta[name=version]')?.content,
+                                             document.documentElement.dataset.version]);
+    return {Files, Seconds};
+  }
+
+  test('a new build is what the next load runs, whole, and a silent server holds no start', async () => {
+    const Page = await Browser.newPage();
+    const Reload = () => Page.reload({waitUntil: 'load'});
+    assert.deepEqual((await Versions_(Page, () => Page.goto(Address, {waitUntil: 'load'}))).Files, ['first', 'first']);
+    await Page.evaluate(() => navigator.serviceWorker.ready);
+    assert.deepEqual((await Versions_(Page, Reload)).Files, ['first', 'first']);
+
+    // The next load after a deployment runs the new build, and so do the
+    // loads after it, in this tab and in a new one.
+    Server.Dir = Deploy('second');
+    assert.deepEqual((await Versions_(Page, Reload)).Files, ['second', 'second']);
+    assert.deepEqual((await Versions_(Page, Reload)).Files, ['second', 'second']);
+    const Other = await Browser.newPage();
+    assert.deepEqual((await Versions_(Other, () => Other.goto(Address, {waitUntil: 'load'}))).Files,
+                     ['second', 'second']);
+    const {Shown} = await TypeRun(Other, WorkedAnswers);
+    assert.equal(Shown.Memo, RunConsole(NativeConsole, WorkedAnswers, ',').Out);
+    await Other.close();
+
+    // A third build whose page.js the server never sends: the load runs
+    // the second, whole, after a few seconds at most.
+    Server.Dir = Deploy('third');
+    Server.Hang = (Path) => Path.endsWith('/page.js');
+    let Loaded = await Versions_(Page, Reload);
+    assert.deepEqual(Loaded.Files, ['second', 'second']);
+    assert.ok(Loaded.Seconds < 10, `${Loaded.Seconds} s`);
+    // A server that answers nothing.
+    Server.Hang = () => true;
+    Loaded = await Versions_(Page, Reload);
+    assert.deepEqual(Loaded.Files, ['second', 'second']);
+    assert.ok(Loaded.Seconds < 10, `${Loaded.Seconds} s`);
+    // Answering again, it brings the third.
+    Server.Hang = () => false;
+    assert.deepEqual((await Versions_(Page, Reload)).Files, ['third', 'third']);
+    await Page.close();
   });
 });
