@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
+import {createRequire} from 'node:module';
 import {dirname, join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
@@ -462,5 +463,90 @@ describe('new versions', () => {
     Server.Hang = () => false;
     assert.deepEqual((await Versions_(Page, Reload)).Files, ['third', 'third']);
     await Page.close();
+  });
+});
+
+describe('on a phone, and in both colour schemes', () => {
+  let Server;
+  let Address;
+  let Browser;
+  const Axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  before(async () => {
+    Server = await Serve();
+    Address = `http://127.0.0.1:${Server.address().port}/`;
+    Browser = await Launch('pt-BR');
+  });
+  after(async () => {
+    await Close(Browser);
+    Server.close();
+  });
+
+  // axe-core's violations on the page as it is now (contrast among them).
+  async function Violations(Page) {
+    if (!(await Page.evaluate(() => 'axe' in window)))
+      await Page.evaluate(Axe);
+    return Page.evaluate(async () => (await window.axe.run(document)).violations.map(
+      (Violation) => `${Violation.id}: ${Violation.nodes.map((Node) => Node.target.join(' ')).join(', ')}`));
+  }
+
+  test('a touch screen gets a 16-pixel answer and 44-pixel buttons', async () => {
+    const Page = await Browser.newPage();
+    await Page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+    await Page.goto(Address, {waitUntil: 'load'});
+    await Page.waitForSelector('#Button2:not([disabled])');
+    assert.ok(await Page.evaluate(() => matchMedia('(pointer: coarse)').matches));
+    await Page.tap('#Button2');
+    await Settled(Page);
+    const Sizes = () => Page.evaluate(() => {
+      const Height = (Id) => document.getElementById(Id).getBoundingClientRect().height;
+      return {Font: parseFloat(getComputedStyle(document.getElementById('Edit')).fontSize),
+              OK: Height('OK'), Cancel: Height('Cancel'), ErrorOK: Height('ErrorOK')};
+    });
+    const Dialog = await Sizes();
+    assert.ok(Dialog.Font >= 16 && Dialog.OK >= 44 && Dialog.Cancel >= 44, JSON.stringify(Dialog));
+    await Page.tap('#Cancel');
+    await Settled(Page);
+    assert.ok((await Sizes()).ErrorOK >= 44);
+    await Page.tap('#ErrorOK');
+    await Page.close();
+  });
+
+  test('a dark scheme makes the page dark, its text legible; the light one keeps its colours', async () => {
+    for (const Scheme of ['light', 'dark']) {
+      const Page = await Browser.newPage();
+      await Page.setViewport({width: 1024, height: 700});
+      await Page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: Scheme}]);
+      await Page.goto(Address, {waitUntil: 'load'});
+      await Page.waitForSelector('#Button2:not([disabled])');
+      const Colours = await Page.evaluate(() => {
+        const Style = (Id) => getComputedStyle(document.getElementById(Id));
+        return [getComputedStyle(document.documentElement).backgroundColor, Style('Memo1').backgroundColor,
+                Style('Memo1').color, Style('Button2').backgroundColor];
+      });
+      assert.deepEqual(Colours, Scheme === 'light'
+        ? ['rgb(240, 240, 240)', 'rgb(255, 255, 255)', 'rgb(0, 0, 0)', 'rgb(225, 225, 225)']
+        : ['rgb(32, 32, 32)', 'rgb(22, 22, 22)', 'rgb(240, 240, 240)', 'rgb(51, 51, 51)']);
+      // The form after a run, each dialog and the progress box.
+      await TypeRun(Page, WorkedAnswers);
+      assert.deepEqual(await Violations(Page), [], `${Scheme}: the form`);
+      await ClickButton(Page, 'Executar');
+      await Settled(Page);
+      assert.deepEqual(await Violations(Page), [], `${Scheme}: the input dialog`);
+      await Page.keyboard.press('Escape');
+      await Settled(Page);
+      assert.deepEqual(await Violations(Page), [], `${Scheme}: the error box`);
+      await Page.keyboard.press('Enter');
+      await ClickButton(Page, 'Executar');
+      await Page.keyboard.type(['1', '2', '1', '2147483647', '0', '0'].map((Answer) => Answer + '\n').join(''));
+      await Page.waitForSelector('#SweepProgress[open]');
+      assert.deepEqual(await Violations(Page), [], `${Scheme}: the progress box`);
+      // The progress bar's accessible name, as a screen reader gets it.
+      const Bar = await Page.accessibility.snapshot({root: await Page.$('#Bar'), interestingOnly: false});
+      assert.deepEqual([Bar.role, Bar.name], ['progressbar', 'Iterações']);
+      await ClickButton(Page, 'Parar');
+      await Settled(Page);
+      await Page.keyboard.press('Enter');
+      await Page.close();
+    }
   });
 });
