@@ -291,12 +291,21 @@
     return Dialog.open && (Dialog !== InputDialog || Answered !== null);
   }
 
+  // The keys a dialog takes: characters (AltGr's too), Return, Escape and
+  // Backspace; the browser's own (with Ctrl, Alt or Meta, function keys)
+  // stay its own.
+  function DialogKey(Event) {
+    const Plain = Event.getModifierState('AltGraph') || (!Event.ctrlKey && !Event.altKey && !Event.metaKey);
+    return Plain && (Array.from(Event.key).length === 1 || ['Enter', 'Escape', 'Backspace'].includes(Event.key));
+  }
+
   function TypeAhead(Event) {
-    if (!Running || Event.isComposing || [InputDialog, ErrorBox, SweepProgress].some(TakesKeys))
+    if (!Running || Event.isComposing || !DialogKey(Event) ||
+        [InputDialog, ErrorBox, SweepProgress].some(TakesKeys))
       return;
     Event.preventDefault();
     Event.stopPropagation();
-    if (!Sweeping && !Event.ctrlKey && !Event.altKey && !Event.metaKey)
+    if (!Sweeping)
       TypedAhead.push(Event.key);
   }
 

@@ -23,7 +23,7 @@ async function TimeDialogs(Page, Lines, Runs) {
         Return = Event.timeStamp;
     }, true);
     // The last answer's Return leads to the sweeps, not to a dialog.
-    document.getElementById('Button2').addEventListener('click', () => {
+    document.getElementById('Button2').addEventListener('mousedown', () => {
       Return = null;
     });
     document.getElementById('Edit').addEventListener('focus', () => {
