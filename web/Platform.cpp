@@ -20,23 +20,24 @@
 
 namespace {
 
-// The page's side of each operation (page.js, as Module.Page).
+// The page's side of each operation (page.js, as Module.Page). Each text
+// goes as its UTF-8 bytes and their count (Text.js), never cut at a NUL.
 
-// The input dialog: caption, prompt and default as UTF-8 texts; resolves to
-// the text typed when confirmed, the default otherwise, in memory from
-// malloc whose size goes to *Size.
+// The input dialog: caption, prompt and default; resolves to the text typed
+// when confirmed, the default otherwise, in memory from malloc whose size
+// goes to *Size.
 EM_ASYNC_JS(char*, PageAskText,
-            (const char* Caption, const char* Prompt, const char* Default, int* Size), {
-              const Text = await Module.Page.AskText(UTF8ToString(Caption), UTF8ToString(Prompt),
-                                                     UTF8ToString(Default));
-              const Bytes = lengthBytesUTF8(Text) + 1;
-              const Pointer = _malloc(Bytes);
-              stringToUTF8(Text, Pointer, Bytes);
-              setValue(Size, Bytes - 1, 'i32');
-              return Pointer;
+            (const char* Caption, int CaptionSize, const char* Prompt, int PromptSize,
+             const char* Default, int DefaultSize, int* Size),
+            {
+              const Text = await Module.Page.AskText(PageText(Caption, CaptionSize),
+                                                     PageText(Prompt, PromptSize),
+                                                     PageText(Default, DefaultSize));
+              return PageNewText(Text, Size);
             });
 
-EM_JS(void, PageAddLine, (const char* Text), { Module.Page.AddLine(UTF8ToString(Text)); });
+EM_JS(void, PageAddLine, (const char* Text, int Size),
+      { Module.Page.AddLine(PageText(Text, Size)); });
 
 EM_JS(int, PageDecimalSeparator, (), { return Module.Page.DecimalSeparator(); });
 
@@ -58,13 +59,22 @@ EM_JS(void, PageRunEnded, (int HasHistory), { Module.Page.RunEnded(HasHistory); 
 EM_ASYNC_JS(int, PageHistoryYield, (int SweepCount, int Sweeps),
             { return await Module.Page.HistoryYield(SweepCount, Sweeps); });
 
-EM_ASYNC_JS(void, PageShowErrorBox, (const char* Caption, const char* Text),
-            { await Module.Page.ShowErrorBox(UTF8ToString(Caption), UTF8ToString(Text)); });
+EM_ASYNC_JS(void, PageShowErrorBox,
+            (const char* Caption, int CaptionSize, const char* Text, int Size), {
+              await Module.Page.ShowErrorBox(PageText(Caption, CaptionSize), PageText(Text, Size));
+            });
 
 // The program's file is jacobi.wasm: the title, as the window derives it
 // from its executable's name (cut at the first ".", the first letter kept,
 // the rest in lower case), is "Jacobi".
-constexpr const char* ApplicationTitle = "Jacobi";
+constexpr std::string_view ApplicationTitle = "Jacobi";
+
+// A text's byte count as the page's side takes it (texts here are far below
+// 2 GiB: a line, an answer of at most 255 characters, a message).
+int TextSize(std::string_view Text)
+{
+  return int(Text.size());
+}
 
 // The sweeps that the last run completed.
 std::int32_t LastSweepCount = 0;
@@ -98,14 +108,14 @@ public:
                       std::string_view Default) override
   {
     int Size = 0;
-    char* Text = PageAskText(std::string(Caption).c_str(), std::string(Prompt).c_str(),
-                             std::string(Default).c_str(), &Size);
+    char* Text = PageAskText(Caption.data(), TextSize(Caption), Prompt.data(), TextSize(Prompt),
+                             Default.data(), TextSize(Default), &Size);
     std::string Result(Text, std::size_t(Size));
     std::free(Text);
     return Result;
   }
 
-  void AddLine(std::string_view Text) override { PageAddLine(std::string(Text).c_str()); }
+  void AddLine(std::string_view Text) override { PageAddLine(Text.data(), TextSize(Text)); }
 
   char32_t LocaleDecimalSeparator() override { return char32_t(PageDecimalSeparator()); }
 
@@ -149,7 +159,9 @@ private:
 
 void ShowErrorBox(const std::string& Message)
 {
-  PageShowErrorBox(ApplicationTitle, ErrorBoxText(Message).c_str());
+  const std::string Text = ErrorBoxText(Message);
+  PageShowErrorBox(ApplicationTitle.data(), TextSize(ApplicationTitle), Text.data(),
+                   TextSize(Text));
 }
 
 }  // namespace

@@ -38,9 +38,12 @@
       return;
     // Inserted at the end, the caret after it, and the newest line in view.
     const End = Memo1.value.length;
+    const Start = performance.now();
     Memo1.setRangeText(Pending, End, End, 'end');
     Pending = '';
     Memo1.scrollTop = Memo1.scrollHeight;
+    FlushEnd = performance.now();
+    FlushCost = FlushEnd - Start;
   }
 
   function EndsWithBreak() {
@@ -56,11 +59,26 @@
     Pending += EndsWithBreak() ? Text + '\n' : '\n' + Text;
     if (!FlushRequested) {
       FlushRequested = true;
-      requestAnimationFrame(() => {
+      FlushLater(() => {
         FlushRequested = false;
         Flush();
       });
     }
+  }
+
+  // An append lays out the whole text area again, which grows slower with
+  // every line: after an append that took long the next waits, so that
+  // appending takes at most a quarter of the time and a long transcript
+  // does not slow the dialogs (its lines then come a few at a time).
+  let FlushCost = 0;
+  let FlushEnd = 0;
+
+  function FlushLater(Append) {
+    const Wait = FlushEnd + 3 * FlushCost - performance.now();
+    if (Wait > 0)
+      setTimeout(() => requestAnimationFrame(Append), Wait);
+    else
+      requestAnimationFrame(Append);
   }
 
   // ------------------------------------------------ the decimal separator
@@ -91,12 +109,15 @@
   // Shows Dialog modally (the rest of the page takes no input) with the
   // focus on Focus; resolves with the dialog's return value once it closes.
   function ShowModal(Dialog, Focus) {
+    EndQuestions();
     Flush();
     Dialog.returnValue = '';
     return new Promise((Resolve) => {
       Dialog.addEventListener('close', () => Resolve(Dialog.returnValue), {once: true});
       Dialog.showModal();
       Focus.focus();
+      // After the caller's own set-up (the edit box's text selected).
+      queueMicrotask(() => DeliverTypedAhead(Dialog));
     });
   }
 
@@ -108,12 +129,57 @@
     Prompt.textContent = PromptText;
     Edit.setAttribute('aria-labelledby', PromptText !== '' ? 'Prompt' : 'InputCaption');
     Edit.value = Default;
-    const Shown = ShowModal(InputDialog, Edit);
+    const Shown = NextAnswer();
     Edit.select();
     return (await Shown) === 'ok' ? Edit.value : Default;
   }
 
   Cancel.addEventListener('click', () => InputDialog.close(''));
+
+  // The input dialog stays up from one question to the next: the run asks
+  // again at once, and opening a modal dialog, or closing one, restyles
+  // the whole page (the text area with it, whose cost grows with its
+  // text). Answered takes the answer to the question shown; it is null
+  // between two questions.
+  let Answered = null;
+
+  // Shows the input dialog for the next question, or keeps it up from the
+  // question before; resolves with "ok" when confirmed, "" otherwise.
+  function NextAnswer() {
+    const Answer = new Promise((Resolve) => {
+      Answered = Resolve;
+    });
+    if (InputDialog.open) {
+      // Focused again, so that a screen reader reads the new question.
+      Edit.blur();
+      Edit.focus();
+      queueMicrotask(() => DeliverTypedAhead(InputDialog));
+    } else {
+      ShowModal(InputDialog, Edit);
+    }
+    return Answer;
+  }
+
+  function GiveAnswer(Value) {
+    const Resolve = Answered;
+    Answered = null;
+    if (Resolve !== null)
+      Resolve(Value);
+  }
+
+  // Closes the input dialog kept up after the last question, before
+  // anything else is shown or the run ends.
+  function EndQuestions() {
+    if (InputDialog.open && Answered === null)
+      InputDialog.close();
+  }
+
+  // Return or OK confirms; Cancel, Escape and closing decline.
+  InputDialog.querySelector('form').addEventListener('submit', (Event) => {
+    Event.preventDefault();
+    GiveAnswer('ok');
+  });
+  InputDialog.addEventListener('close', () => GiveAnswer(InputDialog.returnValue));
 
   // The error box: the stop icon, the message and OK.
   async function ShowErrorBox(Caption, Text) {
@@ -139,7 +205,9 @@
   }
 
   function BeginSweeps() {
+    EndQuestions();
     Flush();
+    TypedAhead.length = 0;
     Sweeping = true;
     StopRequested = false;
     SweepStart = performance.now();
@@ -193,11 +261,13 @@
     if (Running || Module === null)
       return;
     Running = true;
+    TypedAhead.length = 0;
     Form1.inert = true;
     try {
       await window.JacobiConvergence.BeforeRun();
       await Module.ccall('Button2Click', null, [], [], {async: true});
     } finally {
+      EndQuestions();
       Flush();
       Form1.inert = false;
       Running = false;
@@ -209,6 +279,86 @@
   Memo1.focus();
   Button1.addEventListener('click', Button1Click);
   Button2.addEventListener('click', Button2Click);
+
+  // ------------------------------------------- keys typed between dialogs
+
+  // While the run is on its way from one dialog to the next, the keys typed
+  // wait here, as in the window's message queue, and reach the next dialog
+  // in order; none of them goes to the form. Keys typed during the sweeps
+  // or left over when the run ends are dropped: the form took no input.
+  const TypedAhead = [];
+
+  function TakesKeys(Dialog) {
+    return Dialog.open && (Dialog !== InputDialog || Answered !== null);
+  }
+
+  // The keys a dialog takes: characters (AltGr's too), Return, Escape and
+  // Backspace; the browser's own (with Ctrl, Alt or Meta, function keys)
+  // stay its own.
+  function DialogKey(Event) {
+    const Plain = Event.getModifierState('AltGraph') || (!Event.ctrlKey && !Event.altKey && !Event.metaKey);
+    return Plain && (Array.from(Event.key).length === 1 || ['Enter', 'Escape', 'Backspace'].includes(Event.key));
+  }
+
+  function TypeAhead(Event) {
+    if (!Running || Event.isComposing || !DialogKey(Event) ||
+        [InputDialog, ErrorBox, SweepProgress].some(TakesKeys))
+      return;
+    Event.preventDefault();
+    Event.stopPropagation();
+    if (!Sweeping)
+      TypedAhead.push(Event.key);
+  }
+
+  // Puts Text in place of the edit box's selection, as typing does, within
+  // its length limit.
+  function TypeInto(Box, Text) {
+    const Start = Box.selectionStart;
+    const End = Box.selectionEnd;
+    if (Box.value.length - (End - Start) + Text.length <= Box.maxLength)
+      Box.setRangeText(Text, Start, End, 'end');
+  }
+
+  // Backspace: the selection, or the character before the caret.
+  function EraseBack(Box) {
+    let Start = Box.selectionStart;
+    const End = Box.selectionEnd;
+    if (Start === End && Start > 0)
+      Start -= /[\uDC00-\uDFFF]/.test(Box.value[Start - 1]) && Start > 1 ? 2 : 1;
+    Box.setRangeText('', Start, End, 'end');
+  }
+
+  // Hands the keys waiting to Dialog, just shown, until one of them closes
+  // it; the rest wait for the dialog after it.
+  function DeliverTypedAhead(Dialog) {
+    while (TypedAhead.length > 0 && TakesKeys(Dialog)) {
+      const Key = TypedAhead.shift();
+      if (Dialog === InputDialog) {
+        if (Key === 'Enter')
+          GiveAnswer('ok');
+        else if (Key === 'Escape')
+          InputDialog.close('');
+        else if (Key === 'Backspace')
+          EraseBack(Edit);
+        else if (Array.from(Key).length === 1)
+          TypeInto(Edit, Key);
+      } else if (Key === 'Enter' || Key === 'Escape' || Key === ' ') {
+        Dialog.close('ok');
+      }
+    }
+  }
+
+  document.addEventListener('keydown', TypeAhead, true);
+
+  // A click on the dimmed page or on the dialog's frame leaves the focus
+  // where it is (in the edit box), as in the window.
+  function KeepFocus(Event) {
+    if (!Event.target.closest('input, button'))
+      Event.preventDefault();
+  }
+
+  for (const Dialog of [InputDialog, ErrorBox, SweepProgress])
+    Dialog.addEventListener('mousedown', KeepFocus);
 
   const Page = {
     AskText,

@@ -21,25 +21,36 @@ const Types = {
   '.png': 'image/png',
 };
 
-// Serves the built page on the loopback interface, as any static server.
-export function Serve() {
-  assert.ok(WebDir, 'JACOBI_WEB_DIR names the built page');
+// Serves the built page on the loopback interface, as any static server
+// (python3 -m http.server, say): the files dated a month back and without
+// Cache-Control, which lets the browser's HTTP cache keep them for days.
+// Server.Dir is the folder served, which a test may change (a new version
+// deployed); a request whose path Server.Hang(Path) accepts is never
+// answered (a server that hangs).
+export function Serve(Dir = WebDir) {
+  assert.ok(Dir, 'JACOBI_WEB_DIR names the built page');
+  const Modified = new Date(Date.now() - 30 * 24 * 3600 * 1000).toUTCString();
   const Server = createServer((Request, Response) => {
     let Path = decodeURIComponent(new URL(Request.url, 'http://localhost').pathname);
+    if (Server.Hang(Path))
+      return;
     if (Path.endsWith('/'))
       Path += 'index.html';
-    const File = normalize(join(WebDir, Path));
-    if (!File.startsWith(normalize(WebDir))) {
+    const File = normalize(join(Server.Dir, Path));
+    if (!File.startsWith(normalize(Server.Dir))) {
       Response.writeHead(403).end();
       return;
     }
     try {
       const Body = readFileSync(File);
-      Response.writeHead(200, {'Content-Type': Types[extname(File)] ?? 'application/octet-stream'}).end(Body);
+      Response.writeHead(200, {'Content-Type': Types[extname(File)] ?? 'application/octet-stream', 'Last-Modified': Modified})
+        .end(Body);
     } catch {
       Response.writeHead(404).end();
     }
   });
+  Server.Dir = Dir;
+  Server.Hang = () => false;
   return new Promise((Resolve) => Server.listen(0, '127.0.0.1', () => Resolve(Server)));
 }
 

@@ -2,10 +2,18 @@
 // texts it shows, the focus and the keyboard. Its transcripts and error
 // boxes are held against the native console on the same answers.
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {createRequire} from 'node:module';
+import {dirname, join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
 
 import {Close, Launch, Serve} from './Browser.mjs';
-import {GeneratedAnswers, NativeConsole, RunConsole, TRandom, WorkedAnswers} from './Cases.mjs';
+import {GeneratedAnswers, NativeConsole, RunConsole, TRandom, WebDir, WorkedAnswers} from './Cases.mjs';
+
+const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 // A page of Browser at Address, loaded, the module ready; it records every
 // request and every breach of its security policy.
@@ -230,6 +238,64 @@ describe('in Portuguese (pt-BR)', () => {
       await ExpectAsConsole(Page, GeneratedAnswers(Random, Case % 8 === 0 ? 12 : 5, ','), ',');
   });
 
+  test('keys typed without a pause all reach their dialogs, in order', async () => {
+    const Native = RunConsole(NativeConsole, WorkedAnswers, ',');
+    for (const Lines of [0, 10000]) {
+      await ClickButton(Page, 'Limpar');
+      const Before = await Page.$eval('#Memo1', (Memo, Lines) => {
+        Memo.value = Array.from({length: Lines}, (_, Line) => `${Line}\n`).join('');
+        return Memo.value;
+      }, Lines);
+      await ClickButton(Page, 'Executar');
+      await Page.keyboard.type(WorkedAnswers.map((Answer) => Answer + '\n').join(''));
+      const Shown = await Settled(Page);
+      assert.equal(Shown.Dialog, null);
+      assert.equal(Shown.Memo, Before + Native.Out, `${Lines} lines before`);
+    }
+    await ClickButton(Page, 'Limpar');
+  });
+
+  test('a click on the dimmed page leaves the focus in the edit box', async () => {
+    await ClickButton(Page, 'Limpar');
+    await ClickButton(Page, 'Executar');
+    await Settled(Page);
+    await Page.keyboard.type('2');
+    for (const [X, Y] of [[5, 5], [1000, 690]]) {
+      await Page.mouse.click(X, Y);
+      assert.equal((await State(Page)).Focus, 'Edit');
+    }
+    // The caption and the label too.
+    await Page.click('#InputCaption');
+    await Page.keyboard.press('Enter');
+    const Shown = await Settled(Page);
+    assert.deepEqual([Shown.Caption, Shown.Prompt, Shown.Focus], ['Matriz', 'a[1,1]', 'Edit']);
+    await Page.keyboard.press('Escape');
+    await Settled(Page);
+    await ClickButton(Page, 'OK');
+    await Settled(Page);
+  });
+
+  test('a NUL and a lone surrogate in an answer reach the run as the console reads them', async () => {
+    for (const Answer of ['1\u00002', 'a\uD800b', '\uDC00', '\u0000']) {
+      await ClickButton(Page, 'Limpar');
+      const Native = RunConsole(NativeConsole, ['1', Answer], ',');
+      await ClickButton(Page, 'Executar');
+      await Settled(Page);
+      await Page.keyboard.type('1\n');
+      await Settled(Page);
+      await Page.$eval('#Edit', (Edit, Answer) => {
+        Edit.value = Answer;
+      }, Answer);
+      await Page.keyboard.press('Enter');
+      const Shown = await Settled(Page);
+      assert.equal(Shown.Text, Native.Err.replace(/\n$/, ''), JSON.stringify(Answer));
+      assert.equal(Shown.Memo, Native.Out);
+      await Page.keyboard.press('Enter');
+      await Settled(Page);
+    }
+    assert.ok(RunConsole(NativeConsole, ['1', '1\u00002'], ',').Err.includes("'1\u00002'"));
+  });
+
   test('long sweeps show the progress box; "Parar" stops them', async () => {
     await ClickButton(Page, 'Limpar');
     await Page.evaluate(() => {
@@ -315,5 +381,172 @@ describe('in English (en-US)', () => {
     await Session.send('Emulation.setUserAgentOverride', {userAgent: Agent, acceptLanguage: 'en-US'});
     await Page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
     await ExpectAsConsole(Page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
+  });
+});
+
+describe('new versions', () => {
+  let Versions;
+  let Server;
+  let Address;
+  let Browser;
+  before(async () => {
+    Versions = mkdtempSync(join(tmpdir(), 'jacobi-versions-'));
+    Server = await Serve(Deploy('first'));
+    Address = `http://127.0.0.1:${Server.address().port}/`;
+    Browser = await Launch('pt-BR');
+  });
+  after(async () => {
+    await Close(Browser);
+    Server.close();
+    Server.closeAllConnections();
+    rmSync(Versions, {recursive: true, force: true});
+  });
+
+  // A build of the page named Name: its index.html and page.js say so,
+  // and its service worker is stamped as the build stamps it.
+  function Deploy(Name) {
+    const Dir = join(Versions, Name);
+    cpSync(WebDir, Dir, {recursive: true});
+    const Index = join(Dir, 'index.html');
+    writeFileSync(Index, readFileSync(Index, 'utf8').replace('<title>', `<meta name="version" content="${Name}">\n<title>`));
+    const Script = join(Dir, 'page.js');
+    writeFileSync(Script, readFileSync(Script, 'utf8') + `document.documentElement.dataset.version = '${Name}';\n`);
+    execFileSync('cmake', [`-DDir=${Dir}`, `-DTemplate=${join(Root, 'web', 'service-worker.js')}`, '-P',
+                           join(Root, 'web', 'Stamp.cmake')]);
+    return Dir;
+  }
+
+  // Loads the page (Load: how); the build of its index.html and of its
+  // page.js, and how long it took until "Executar" could be pressed.
+  async function Versions_(Page, Load) {
+    const Start = performance.now();
+    await Load();
+    await Page.waitForSelector('#Button2:not([disabled])');
+    const Seconds = (performance.now() - Start) / 1000;
+    const Files = await Page.evaluate(() => [document.querySelector('meta[name=version]')?.content,
+                                             document.documentElement.dataset.version]);
+    return {Files, Seconds};
+  }
+
+  test('a new build is what the next load runs, whole, and a silent server holds no start', async () => {
+    const Page = await Browser.newPage();
+    const Reload = () => Page.reload({waitUntil: 'load'});
+    assert.deepEqual((await Versions_(Page, () => Page.goto(Address, {waitUntil: 'load'}))).Files, ['first', 'first']);
+    await Page.evaluate(() => navigator.serviceWorker.ready);
+    assert.deepEqual((await Versions_(Page, Reload)).Files, ['first', 'first']);
+
+    // The next load after a deployment runs the new build, and so do the
+    // loads after it, in this tab and in a new one.
+    Server.Dir = Deploy('second');
+    assert.deepEqual((await Versions_(Page, Reload)).Files, ['second', 'second']);
+    assert.deepEqual((await Versions_(Page, Reload)).Files, ['second', 'second']);
+    const Other = await Browser.newPage();
+    assert.deepEqual((await Versions_(Other, () => Other.goto(Address, {waitUntil: 'load'}))).Files,
+                     ['second', 'second']);
+    const {Shown} = await TypeRun(Other, WorkedAnswers);
+    assert.equal(Shown.Memo, RunConsole(NativeConsole, WorkedAnswers, ',').Out);
+    await Other.close();
+
+    // A third build whose page.js the server never sends: the load runs
+    // the second, whole, after a few seconds at most.
+    Server.Dir = Deploy('third');
+    Server.Hang = (Path) => Path.endsWith('/page.js');
+    let Loaded = await Versions_(Page, Reload);
+    assert.deepEqual(Loaded.Files, ['second', 'second']);
+    assert.ok(Loaded.Seconds < 10, `${Loaded.Seconds} s`);
+    // A server that answers nothing.
+    Server.Hang = () => true;
+    Loaded = await Versions_(Page, Reload);
+    assert.deepEqual(Loaded.Files, ['second', 'second']);
+    assert.ok(Loaded.Seconds < 10, `${Loaded.Seconds} s`);
+    // Answering again, it brings the third.
+    Server.Hang = () => false;
+    assert.deepEqual((await Versions_(Page, Reload)).Files, ['third', 'third']);
+    await Page.close();
+  });
+});
+
+describe('on a phone, and in both colour schemes', () => {
+  let Server;
+  let Address;
+  let Browser;
+  const Axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  before(async () => {
+    Server = await Serve();
+    Address = `http://127.0.0.1:${Server.address().port}/`;
+    Browser = await Launch('pt-BR');
+  });
+  after(async () => {
+    await Close(Browser);
+    Server.close();
+  });
+
+  // axe-core's violations on the page as it is now (contrast among them).
+  async function Violations(Page) {
+    if (!(await Page.evaluate(() => 'axe' in window)))
+      await Page.evaluate(Axe);
+    return Page.evaluate(async () => (await window.axe.run(document)).violations.map(
+      (Violation) => `${Violation.id}: ${Violation.nodes.map((Node) => Node.target.join(' ')).join(', ')}`));
+  }
+
+  test('a touch screen gets a 16-pixel answer and 44-pixel buttons', async () => {
+    const Page = await Browser.newPage();
+    await Page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+    await Page.goto(Address, {waitUntil: 'load'});
+    await Page.waitForSelector('#Button2:not([disabled])');
+    assert.ok(await Page.evaluate(() => matchMedia('(pointer: coarse)').matches));
+    await Page.tap('#Button2');
+    await Settled(Page);
+    const Sizes = () => Page.evaluate(() => {
+      const Height = (Id) => document.getElementById(Id).getBoundingClientRect().height;
+      return {Font: parseFloat(getComputedStyle(document.getElementById('Edit')).fontSize),
+              OK: Height('OK'), Cancel: Height('Cancel'), ErrorOK: Height('ErrorOK')};
+    });
+    const Dialog = await Sizes();
+    assert.ok(Dialog.Font >= 16 && Dialog.OK >= 44 && Dialog.Cancel >= 44, JSON.stringify(Dialog));
+    await Page.tap('#Cancel');
+    await Settled(Page);
+    assert.ok((await Sizes()).ErrorOK >= 44);
+    await Page.tap('#ErrorOK');
+    await Page.close();
+  });
+
+  test('a dark scheme makes the page dark, its text legible; the light one keeps its colours', async () => {
+    for (const Scheme of ['light', 'dark']) {
+      const Page = await Browser.newPage();
+      await Page.setViewport({width: 1024, height: 700});
+      await Page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: Scheme}]);
+      await Page.goto(Address, {waitUntil: 'load'});
+      await Page.waitForSelector('#Button2:not([disabled])');
+      const Colours = await Page.evaluate(() => {
+        const Style = (Id) => getComputedStyle(document.getElementById(Id));
+        return [getComputedStyle(document.documentElement).backgroundColor, Style('Memo1').backgroundColor,
+                Style('Memo1').color, Style('Button2').backgroundColor];
+      });
+      assert.deepEqual(Colours, Scheme === 'light'
+        ? ['rgb(240, 240, 240)', 'rgb(255, 255, 255)', 'rgb(0, 0, 0)', 'rgb(225, 225, 225)']
+        : ['rgb(32, 32, 32)', 'rgb(22, 22, 22)', 'rgb(240, 240, 240)', 'rgb(51, 51, 51)']);
+      // The form after a run, each dialog and the progress box.
+      await TypeRun(Page, WorkedAnswers);
+      assert.deepEqual(await Violations(Page), [], `${Scheme}: the form`);
+      await ClickButton(Page, 'Executar');
+      await Settled(Page);
+      assert.deepEqual(await Violations(Page), [], `${Scheme}: the input dialog`);
+      await Page.keyboard.press('Escape');
+      await Settled(Page);
+      assert.deepEqual(await Violations(Page), [], `${Scheme}: the error box`);
+      await Page.keyboard.press('Enter');
+      await ClickButton(Page, 'Executar');
+      await Page.keyboard.type(['1', '2', '1', '2147483647', '0', '0'].map((Answer) => Answer + '\n').join(''));
+      await Page.waitForSelector('#SweepProgress[open]');
+      assert.deepEqual(await Violations(Page), [], `${Scheme}: the progress box`);
+      // The progress bar's accessible name, as a screen reader gets it.
+      const Bar = await Page.accessibility.snapshot({root: await Page.$('#Bar'), interestingOnly: false});
+      assert.deepEqual([Bar.role, Bar.name], ['progressbar', 'Iterações']);
+      await ClickButton(Page, 'Parar');
+      await Settled(Page);
+      await Page.keyboard.press('Enter');
+      await Page.close();
+    }
   });
 });
