@@ -29,9 +29,8 @@ function ConsoleHistory(Answers, Separator) {
   }
 }
 
-// Presses "Executar" and gives each dialog its answer (set, then OK), as
-// an answer file would; an error box is closed. Resolves when the run is
-// over.
+// Presses "Executar" and types each answer, then Return, as a user does;
+// an error box is closed. Resolves when the run is over.
 async function ScriptedRun(Page, Answers) {
   await Page.click('#Button2');
   for (const Answer of Answers) {
@@ -42,10 +41,8 @@ async function ScriptedRun(Page, Answers) {
     }, {polling: 5});
     if ((await Open.jsonValue()) !== 'input')
       break;
-    await Page.evaluate((Text) => {
-      document.getElementById('Edit').value = Text;
-      document.getElementById('OK').click();
-    }, Answer);
+    await Page.keyboard.type(Answer);
+    await Page.keyboard.press('Enter');
   }
   await Page.waitForFunction(() => {
     const Box = document.getElementById('ErrorBox');
