@@ -21,10 +21,13 @@ window.JacobiConvergence = (() => {
   const RowRange = Element('RowRange');
   const DownloadCsv = Element('DownloadCsv');
 
-  // Rows of the table shown at once, and the largest order whose
-  // components get a chart of their own.
-  const RowsPerPage = 50;
+  // Rows of the table shown at once: 50, fewer for a wide table, so that a
+  // page holds about CellsPerPage cells (at order 100, 14 rows of 103) and
+  // turns within a frame or two. The largest order whose components get a
+  // chart of their own.
+  const CellsPerPage = 1500;
   const LargestPathOrder = 10;
+  let RowsPerPage = 50;
 
   let Module = null;
   let Running = false;
@@ -92,6 +95,7 @@ window.JacobiConvergence = (() => {
     const Records = Csv.trimEnd().split('\n');
     Header = Records[0].split(FieldSeparator());
     Rows = Records.slice(1).map((Line) => Line.split(FieldSeparator()));
+    RowsPerPage = Math.max(10, Math.min(50, Math.floor(CellsPerPage / Header.length)));
     FirstRow = 0;
     ShowRows();
     if (Rows.length > 0)
