@@ -187,27 +187,29 @@
     Memo1.value = '';
   }
 
-  // "Executar": one run (Platform.cpp shows the error that ends it). The
-  // form takes no input until the run is over.
-  async function Button2Click() {
+  // One command of the module: "Executar" ('Button2Click'), or one of
+  // answers.js. Platform.cpp shows the error that ends it. The form takes
+  // no input until it is over; then Focus has the focus. Nothing happens
+  // while a run is under way.
+  async function Run(Name, Focus = Button2) {
     if (Running || Module === null)
       return;
     Running = true;
     Form1.inert = true;
     try {
-      await Module.ccall('Button2Click', null, [], [], {async: true});
+      await Module.ccall(Name, null, [], [], {async: true});
     } finally {
       Flush();
       Form1.inert = false;
       Running = false;
-      Button2.focus();
+      Focus.focus();
     }
   }
 
   // The text area has the focus when the page opens, as in the window.
   Memo1.focus();
   Button1.addEventListener('click', Button1Click);
-  Button2.addEventListener('click', Button2Click);
+  Button2.addEventListener('click', () => Run('Button2Click'));
 
   const Page = {
     AskText,
@@ -219,10 +221,14 @@
     ShowErrorBox,
   };
 
-  JacobiModule({Page}).then((Loaded) => {
+  const Loading = JacobiModule({Page}).then((Loaded) => {
     Module = Loaded;
     Button2.disabled = false;
   });
+
+  // What answers.js builds on: the page's operations (it adds its own),
+  // a run of the module's commands, whether one is under way, the load.
+  window.JacobiForm = {Page, Run, Busy: () => Running, Loading};
 
   // Kept for use offline once loaded.
   if ('serviceWorker' in navigator)
