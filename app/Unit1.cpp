@@ -256,7 +256,7 @@ void TForm1::RunAnswerFile(const QString& Path)
   if (Source.open(QIODevice::ReadOnly))
     Bytes = Source.read(qint64(MaxAnswerFileSize) + 1);
   if (Source.error() != QFileDevice::NoError) {
-    ShowErrorBox(this, "The file cannot be read: " + Source.errorString().toStdString());
+    ShowErrorBox(this, EAnswerFileError::Unreadable(Source.errorString().toStdString()).Message());
     return;
   }
   // Step 2: its answers, or why it cannot give them.

@@ -57,6 +57,10 @@ public:
 class EAnswerFileError : public Exception {
 public:
   using Exception::Exception;
+
+  // A file that the front end could not read: "The file cannot be read: "
+  // and the system's Reason ("No such file or directory").
+  static EAnswerFileError Unreadable(std::string_view Reason);
 };
 
 // Sweeps stopped by the user (the window's "Parar", Ctrl+C at the console)

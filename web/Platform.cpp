@@ -172,7 +172,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void RunAnswerFile()
   std::string Read(Bytes, std::size_t(Size));
   std::free(Bytes);
   if (Failed != 0) {
-    ShowErrorBox("The file cannot be read: " + Read);
+    ShowErrorBox(EAnswerFileError::Unreadable(Read).Message());
     return;
   }
   // Step 2: its answers, or why it cannot give them.

@@ -127,6 +127,12 @@ TEST(AnswerFile, SizeLimit)
                        "file may hold");
 }
 
+TEST(AnswerFile, UnreadableSaysWhy)
+{
+  EXPECT_EQ(EAnswerFileError::Unreadable("No such file or directory").Message(),
+            "The file cannot be read: No such file or directory");
+}
+
 // ------------------------------------------------------------ writing a file
 
 TEST(AnswerFileText, OneAnswerALine)

@@ -363,6 +363,23 @@ describe('answer files in Portuguese (pt-BR)', () => {
     assert.deepEqual((await Saving.Take(() => ClickButton(Page, 'Salvar respostas'))).Bytes, Saved);
   });
 
+  test('a file that cannot be read is refused, saying why', async () => {
+    await ClickButton(Page, 'Limpar');
+    // The file goes away between the choice and the reading.
+    const Reason = 'A requested file or directory could not be found at the time an operation was processed.';
+    await Page.evaluate((Reason) => {
+      const Read = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = function () {
+        Blob.prototype.arrayBuffer = Read;
+        return Promise.reject(new DOMException(Reason, 'NotFoundError'));
+      };
+    }, Reason);
+    const Run = await RunOf(Page, () => OpenFile(Page, join(AnswersDir, 'worked.txt')));
+    assert.equal(Run.Error, `The file cannot be read: ${Reason}`);
+    assert.equal(Run.Memo, '');
+    assert.equal(Run.Asked, 0);
+  });
+
   test('two files dropped at once are not taken', async () => {
     await ClickButton(Page, 'Limpar');
     const Drop = await DropFiles(Page, ['a.txt', 'b.txt'], [Buffer.from('1\n'), Buffer.from('2\n')]);
