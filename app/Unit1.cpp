@@ -2,14 +2,22 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QUrl>
 
 #include <memory>
 
+#include "Answers.h"
 #include "Convergence.h"
 #include "Errors.h"
 #include "LinearSystem.h"
@@ -67,6 +75,21 @@ private:
 constexpr qint64 ProgressDelay = 500;
 constexpr qint64 EventInterval = 25;
 constexpr qint64 ProgressInterval = 200;
+
+// The file dialogs' choice of files.
+const QString AnswerFileFilter = QStringLiteral("Respostas (*.txt);;Todos os arquivos (*)");
+
+// The path of the one local file that Data carries; empty when it carries
+// anything else (text, several files, a remote address).
+QString DroppedFile(const QMimeData* Data)
+{
+  if (Data == nullptr || !Data->hasUrls())
+    return {};
+  const QList<QUrl> Urls = Data->urls();
+  if (Urls.size() != 1 || !Urls.front().isLocalFile())
+    return {};
+  return Urls.front().toLocalFile();
+}
 
 }  // namespace
 
@@ -188,18 +211,17 @@ TForm1::TForm1(QWidget* Parent) : QWidget(Parent), Separator(::LocaleDecimalSepa
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
   Button2->setAutoDefault(true);
 
-  // Beside the memo's own menu, the last run's history.
-  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& Position) {
-    std::unique_ptr<QMenu> Menu(Memo1->createStandardContextMenu(Position));
-    Menu->addSeparator();
-    Menu->addAction(QStringLiteral("Convergência…"), this, &TForm1::ShowConvergence);
-    Menu->exec(Memo1->viewport()->mapToGlobal(Position));
-  });
-
   setTabOrder(Memo1, Button1);
   setTabOrder(Button1, Button2);
   Memo1->setFocus();
+
+  // The memo's context menu has the answer files' commands and the last
+  // run's history too; a file
+  // dropped anywhere on the window, the memo included, is run.
+  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Memo1, &QWidget::customContextMenuRequested, this, &TForm1::ShowMemoMenu);
+  setAcceptDrops(true);
+  Memo1->viewport()->installEventFilter(this);
 }
 
 void TForm1::Button1Click(QObject*)
@@ -209,6 +231,12 @@ void TForm1::Button1Click(QObject*)
 
 void TForm1::Button2Click(QObject*)
 {
+  Execute(nullptr);
+}
+
+void TForm1::Execute(TAnswerFile* File)
+{
+  const QScopedValueRollback<bool> Run(Running, true);
   LastStart.reset();
   // However the run ends, its history is the one to show from now on.
   struct TAfterRun {
@@ -225,7 +253,7 @@ void TForm1::Button2Click(QObject*)
   // here and the window goes on waiting for clicks.
   // A run stopped by closing the window ends with the program: no box.
   try {
-    ExecuteRun(Platform);
+    ExecuteRun(Platform, File, Answers);
   } catch (const Exception& Error) {
     if (!Closing)
       ShowErrorBox(this, Error.Message());
@@ -246,6 +274,141 @@ void TForm1::ShowConvergence()
   Convergence->show();
   Convergence->raise();
   Convergence->activateWindow();
+}
+
+void TForm1::RunAnswerFile(const QString& Path)
+{
+  if (Running)
+    return;
+  const QScopedValueRollback<bool> Run(Running, true);
+  // Step 1: the file's bytes, up to one past the most an answer file holds.
+  QFile Source(Path);
+  QByteArray Bytes;
+  if (Source.open(QIODevice::ReadOnly))
+    Bytes = Source.read(qint64(MaxAnswerFileSize) + 1);
+  if (Source.error() != QFileDevice::NoError) {
+    ShowErrorBox(this, EAnswerFileError::Unreadable(Source.errorString().toStdString()).Message());
+    return;
+  }
+  // Step 2: its answers, or why it cannot give them.
+  std::unique_ptr<TAnswerFile> Read;
+  try {
+    Read = std::make_unique<TAnswerFile>(std::string(Bytes.constData(), std::size_t(Bytes.size())));
+  } catch (const EAnswerFileError& Error) {
+    ShowErrorBox(this, Error.Message());
+    return;
+  }
+  // Step 3: the run.
+  Execute(Read.get());
+}
+
+bool TForm1::SaveAnswers(const QString& Path)
+{
+  std::string Text;
+  try {
+    Text = AnswerFileText(Answers);
+  } catch (const EAnswerFileError& Error) {
+    ShowErrorBox(this, Error.Message());
+    return false;
+  }
+  QSaveFile File(Path);
+  if (!File.open(QIODevice::WriteOnly) ||
+      File.write(Text.data(), qint64(Text.size())) != qint64(Text.size()) || !File.commit()) {
+    ShowErrorBox(this, "The file cannot be written: " + File.errorString().toStdString());
+    return false;
+  }
+  return true;
+}
+
+void TForm1::OpenAnswersClick()
+{
+  if (Running)
+    return;
+  const QString Path = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir respostas"),
+                                                    QString(), AnswerFileFilter);
+  if (!Path.isEmpty())
+    RunAnswerFile(Path);
+}
+
+void TForm1::SaveAnswersClick()
+{
+  if (Answers.empty())
+    return;
+  const QString Path = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Salvar respostas"), QStringLiteral("respostas.txt"), AnswerFileFilter);
+  if (!Path.isEmpty())
+    SaveAnswers(Path);
+}
+
+void TForm1::ShowMemoMenu(const QPoint& Position)
+{
+  // The command chosen acts once the menu is gone.
+  auto Menu = std::unique_ptr<QMenu>(Memo1->createStandardContextMenu());
+  Menu->setObjectName("MemoMenu");
+  Menu->addSeparator();
+  const QAction* Open = Menu->addAction(QStringLiteral("&Abrir respostas…"));
+  QAction* Save = Menu->addAction(QStringLiteral("&Salvar respostas…"));
+  Save->setEnabled(!Answers.empty());
+  Menu->addSeparator();
+  const QAction* History = Menu->addAction(QStringLiteral("Convergência…"));
+  const QAction* Chosen = Menu->exec(Memo1->viewport()->mapToGlobal(Position));
+  const bool OpenChosen = Chosen != nullptr && Chosen == Open;
+  const bool SaveChosen = Chosen != nullptr && Chosen == Save;
+  const bool HistoryChosen = Chosen != nullptr && Chosen == History;
+  Menu.reset();
+  if (OpenChosen)
+    OpenAnswersClick();
+  else if (SaveChosen)
+    SaveAnswersClick();
+  else if (HistoryChosen)
+    ShowConvergence();
+}
+
+bool TForm1::TakeFileDrag(QDropEvent* Event)
+{
+  const QString Path = DroppedFile(Event->mimeData());
+  if (Path.isEmpty())
+    return false;
+  // Taken as a copy (the file stays where it is); refused while a run, or
+  // any dialog of the window, is open.
+  if (Running || QApplication::activeModalWidget() != nullptr ||
+      !(Event->possibleActions() & Qt::CopyAction)) {
+    Event->ignore();
+    return true;
+  }
+  Event->setDropAction(Qt::CopyAction);
+  Event->accept();
+  // The run starts once the drop is over, not inside it.
+  if (Event->type() == QEvent::Drop)
+    QMetaObject::invokeMethod(this, [this, Path] { RunAnswerFile(Path); }, Qt::QueuedConnection);
+  return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* Event)
+{
+  if (!TakeFileDrag(Event))
+    QWidget::dragEnterEvent(Event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* Event)
+{
+  if (!TakeFileDrag(Event))
+    QWidget::dragMoveEvent(Event);
+}
+
+void TForm1::dropEvent(QDropEvent* Event)
+{
+  if (!TakeFileDrag(Event))
+    QWidget::dropEvent(Event);
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
+{
+  if (Watched == Memo1->viewport() &&
+      (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove ||
+       Event->type() == QEvent::Drop))
+    return TakeFileDrag(static_cast<QDropEvent*>(Event));
+  return QWidget::eventFilter(Watched, Event);
 }
 
 void TForm1::closeEvent(QCloseEvent* Event)

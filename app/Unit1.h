@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Run.h"
 #include "history/RunHistory.h"
@@ -12,6 +14,8 @@
 class QPlainTextEdit;
 class QPushButton;
 class TConvergenceWindow;
+class QDropEvent;
+class TAnswerFile;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -33,16 +37,51 @@ public:
   void ShowConvergence();
   TConvergenceWindow* Convergence = nullptr;
 
+  // "Abrir respostas…" of the memo's context menu: the file dialog, then
+  // RunAnswerFile on the file chosen.
+  void OpenAnswersClick();
+  // "Salvar respostas…": the file dialog, then SaveAnswers to the file
+  // chosen.
+  void SaveAnswersClick();
+  // A run answered by the file at Path (Answers.h), as "Abrir respostas…"
+  // and a file dropped on the window start it: no dialog is shown for the
+  // answers it gives, everything else is as in "Executar". A file that
+  // cannot be read, or is not an answer file, is refused with the error
+  // box before any line is appended. Does nothing while a run is under way.
+  void RunAnswerFile(const QString& Path);
+  // Writes the answers of the last run to Path as an answer file; false,
+  // after the error box, when they cannot be written.
+  bool SaveAnswers(const QString& Path);
+  // The answers of the last run, as typed or read: what SaveAnswers writes.
+  const std::vector<std::string>& LastAnswers() const { return Answers; }
+
   // The separator read at start and again on a locale change.
   char32_t DecimalSeparator() const { return Separator; }
 
 protected:
   void changeEvent(QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+  // A file dragged over the memo is the window's, not text for the memo.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   friend class TWindowPlatform;
 
+  // One run, answered by File, or by the input dialog where File is null.
+  void Execute(TAnswerFile* File);
+  // The memo's context menu: its own commands, then the answer files'.
+  void ShowMemoMenu(const QPoint& Position);
+  // Whether Event drags one local file that a drop would run: accepts it
+  // then, and takes the drop.
+  bool TakeFileDrag(QDropEvent* Event);
+
+  // The answers of the last run.
+  std::vector<std::string> Answers;
+  // From the start of a run to its end, its error box included.
+  bool Running = false;
   char32_t Separator;
   // What the last run's sweeps started from, and how many they completed;
   // nothing when the last run ended before its sweeps.

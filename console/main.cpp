@@ -1,5 +1,6 @@
 // jacobi-console: the run in a terminal. Each dialog's answer is one line of
-// standard input; each transcript line goes to standard output at once.
+// standard input, an answer file as Answers.h reads it; each transcript line
+// goes to standard output at once.
 
 #include <cerrno>
 #include <clocale>
@@ -17,6 +18,7 @@
 #include <emscripten.h>
 #endif
 
+#include "Answers.h"
 #include "Errors.h"
 #include "LinearSystem.h"
 #include "Run.h"
@@ -107,11 +109,13 @@ public:
       AtEnd = true;
       return std::string(Default);
     }
-    // An LF ending is taken off by getline; a CR LF ending loses its CR too,
-    // and so does a last line that ends in CR alone (no final LF).
-    if (!Line.empty() && Line.back() == '\r')
-      Line.pop_back();
-    return Line;
+    // Each line is read as the window and the page read a line of an
+    // answer file: getline takes off its LF, LineAnswer its final CR (of a
+    // CR LF ending, or of a last line ending in a lone CR) and the first
+    // line's byte-order mark.
+    const bool FirstLine = !ReadAny;
+    ReadAny = true;
+    return std::string(LineAnswer(Line, FirstLine));
   }
 
   void AddLine(std::string_view Text) override
@@ -159,6 +163,7 @@ private:
   char32_t Separator;
   bool Interactive;
   bool AtEnd = false;
+  bool ReadAny = false;
 };
 
 // The C library's decimal point for the user's locale; "." when it is not

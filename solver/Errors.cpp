@@ -16,6 +16,13 @@ EConvertError EConvertError::InvalidReal(std::string_view Answer)
   return EConvertError(Text);
 }
 
+EAnswerFileError EAnswerFileError::Unreadable(std::string_view Reason)
+{
+  std::string Text = "The file cannot be read: ";
+  Text += Reason;
+  return EAnswerFileError(Text);
+}
+
 EIterationStopped::EIterationStopped(std::int32_t SweepCount)
     : Exception("The iteration was stopped after " + std::to_string(SweepCount) + " sweeps")
 {

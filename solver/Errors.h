@@ -52,6 +52,17 @@ public:
   using Exception::Exception;
 };
 
+// A file that cannot serve as answers ("The file is not text: line 3 holds a
+// NUL byte"), or answers that a file cannot hold; see Answers.h.
+class EAnswerFileError : public Exception {
+public:
+  using Exception::Exception;
+
+  // A file that the front end could not read: "The file cannot be read: "
+  // and the system's Reason ("No such file or directory").
+  static EAnswerFileError Unreadable(std::string_view Reason);
+};
+
 // Sweeps stopped by the user (the window's "Parar", Ctrl+C at the console)
 // after SweepCount complete sweeps.
 class EIterationStopped : public Exception {

@@ -1,17 +1,21 @@
 // The run's platform operations in a web page: the modal input dialog, the
 // line append into the text area, the decimal separator of the browser's
-// language, the sweeps' progress box and the error box. The page's dialogs
-// live in page.js; the run awaits them through ASYNCIFY, so ExecuteRun runs
-// unchanged on the page's one thread.
+// language, the sweeps' progress box and the error box; and the answer
+// files that a run reads and saves. The page's dialogs live in page.js, its
+// file commands in answers.js; the run awaits them through ASYNCIFY, so
+// ExecuteRun runs unchanged on the page's one thread.
 
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Answers.h"
 #include "Errors.h"
 #include "LinearSystem.h"
 #include "Run.h"
@@ -63,6 +67,30 @@ EM_ASYNC_JS(void, PageShowErrorBox,
             (const char* Caption, int CaptionSize, const char* Text, int Size), {
               await Module.Page.ShowErrorBox(PageText(Caption, CaptionSize), PageText(Text, Size));
             });
+
+// The answer file the page was given (answers.js): its first Limit bytes,
+// in memory from malloc whose size goes to *Size. When it cannot be read,
+// *Failed is set and the memory holds the reason as UTF-8 text instead.
+EM_ASYNC_JS(char*, PageReadAnswerFile, (int Limit, int* Size, int* Failed), {
+  let Bytes;
+  try {
+    Bytes = await Module.Page.ReadAnswerFile(Limit);
+  } catch (Error) {
+    Bytes = new TextEncoder().encode(String(Error && Error.message ? Error.message : Error));
+    setValue(Failed, 1, 'i32');
+  }
+  const Pointer = _malloc(Math.max(Bytes.length, 1));
+  HEAPU8.set(Bytes, Pointer);
+  setValue(Size, Bytes.length, 'i32');
+  return Pointer;
+});
+
+// Hands the page an answer file of Size bytes to download.
+EM_JS(void, PageSaveAnswerFile, (const char* Bytes, int Size),
+      { Module.Page.SaveAnswerFile(HEAPU8.slice(Bytes, Bytes + Size)); });
+
+// Tells the page how many answers the last run took (none: nothing to save).
+EM_JS(void, PageAnswersKept, (int Count), { Module.Page.AnswersKept(Count); });
 
 // The program's file is jacobi.wasm: the title, as the window derives it
 // from its executable's name (cut at the first ".", the first letter kept,
@@ -164,23 +192,79 @@ void ShowErrorBox(const std::string& Message)
                    TextSize(Text));
 }
 
-}  // namespace
+// The answers of the page's last run, as typed or read: what "Salvar
+// respostas" saves.
+std::vector<std::string> LastAnswers;
 
-// "Executar": one run; an error that ends it is shown in the error box. The
-// page calls it asynchronously and takes no other input until it returns.
-extern "C" EMSCRIPTEN_KEEPALIVE void Button2Click()
+// One run, answered by File, or by the input dialog where File is null; an
+// error that ends it is shown in the error box.
+void Execute(TAnswerFile* File)
 {
   TWebPlatform Platform;
   TWebPlatform::LastStart.reset();
   try {
-    ExecuteRun(Platform);
+    ExecuteRun(Platform, File, LastAnswers);
   } catch (const Exception& Error) {
     ShowErrorBox(Error.Message());
   } catch (const std::exception& Error) {
     ShowErrorBox(Error.what());
   }
   LastSweepCount = LinearSystem.SweepCount;
+  PageAnswersKept(int(LastAnswers.size()));
   PageRunEnded(TWebPlatform::LastStart ? 1 : 0);
+}
+
+}  // namespace
+
+// The page calls each of these asynchronously and takes no other input
+// until it returns.
+
+// "Executar": one run.
+extern "C" EMSCRIPTEN_KEEPALIVE void Button2Click()
+{
+  Execute(nullptr);
+}
+
+// A run answered by the file the page was given ("Abrir respostas…", a
+// drop, "Exemplos"): no dialog is shown for the answers it gives. A file
+// that cannot be read, or is not an answer file, is refused with the error
+// box before any line is appended.
+extern "C" EMSCRIPTEN_KEEPALIVE void RunAnswerFile()
+{
+  // Step 1: the file's bytes, up to one past the most an answer file holds.
+  int Size = 0;
+  int Failed = 0;
+  char* Bytes = PageReadAnswerFile(int(MaxAnswerFileSize) + 1, &Size, &Failed);
+  std::string Read(Bytes, std::size_t(Size));
+  std::free(Bytes);
+  if (Failed != 0) {
+    ShowErrorBox(EAnswerFileError::Unreadable(Read).Message());
+    return;
+  }
+  // Step 2: its answers, or why it cannot give them.
+  std::unique_ptr<TAnswerFile> File;
+  try {
+    File = std::make_unique<TAnswerFile>(std::move(Read));
+  } catch (const EAnswerFileError& Error) {
+    ShowErrorBox(Error.Message());
+    return;
+  }
+  // Step 3: the run.
+  Execute(File.get());
+}
+
+// "Salvar respostas": the answers of the last run as an answer file, which
+// the page downloads; the error box when they cannot be one.
+extern "C" EMSCRIPTEN_KEEPALIVE void SaveAnswers()
+{
+  std::string Text;
+  try {
+    Text = AnswerFileText(LastAnswers);
+  } catch (const EAnswerFileError& Error) {
+    ShowErrorBox(Error.Message());
+    return;
+  }
+  PageSaveAnswerFile(Text.data(), int(Text.size()));
 }
 
 // The last run's history for the "Convergência" section, made again from

@@ -245,7 +245,8 @@ window.JacobiConvergence = (() => {
     Attach(Loaded) {
       Module = Loaded;
     },
-    // A run is about to start: a replay under way stops first.
+    // The module is about to be called (a run, a file refused, answers
+    // saved): a replay under way stops first.
     async BeforeRun() {
       Running = true;
       if (Replay !== null) {
@@ -253,12 +254,15 @@ window.JacobiConvergence = (() => {
         await Replay.catch(() => {});
       }
     },
-    // The run is over (the module is about to return): its history is the
+    // A run is over (the module is about to return): its history is the
     // one to show from now on.
     RunEnded(Reached) {
-      Running = false;
       HasHistory = Reached !== 0;
       Stale = true;
+    },
+    // The module has returned: the section may ask it again.
+    AfterRun() {
+      Running = false;
       setTimeout(Refresh, 0);
     },
     // The replay's turn to the page, about once a frame.

@@ -255,9 +255,11 @@
     Memo1.value = '';
   }
 
-  // "Executar": one run (Platform.cpp shows the error that ends it). The
-  // form takes no input until the run is over.
-  async function Button2Click() {
+  // One command of the module: "Executar" ('Button2Click'), or one of
+  // answers.js. Platform.cpp shows the error that ends it. The form takes
+  // no input until it is over; then Focus has the focus. Nothing happens
+  // while a run is under way.
+  async function Run(Name, Focus = Button2) {
     if (Running || Module === null)
       return;
     Running = true;
@@ -265,20 +267,21 @@
     Form1.inert = true;
     try {
       await window.JacobiConvergence.BeforeRun();
-      await Module.ccall('Button2Click', null, [], [], {async: true});
+      await Module.ccall(Name, null, [], [], {async: true});
     } finally {
       EndQuestions();
       Flush();
       Form1.inert = false;
       Running = false;
-      Button2.focus();
+      Focus.focus();
+      window.JacobiConvergence.AfterRun();
     }
   }
 
   // The text area has the focus when the page opens, as in the window.
   Memo1.focus();
   Button1.addEventListener('click', Button1Click);
-  Button2.addEventListener('click', Button2Click);
+  Button2.addEventListener('click', () => Run('Button2Click'));
 
   // ------------------------------------------- keys typed between dialogs
 
@@ -372,11 +375,15 @@
     HistoryYield: (SweepCount, Sweeps) => window.JacobiConvergence.HistoryYield(SweepCount, Sweeps),
   };
 
-  JacobiModule({Page}).then((Loaded) => {
+  const Loading = JacobiModule({Page}).then((Loaded) => {
     Module = Loaded;
     window.JacobiConvergence.Attach(Loaded);
     Button2.disabled = false;
   });
+
+  // What answers.js builds on: the page's operations (it adds its own),
+  // a run of the module's commands, whether one is under way, the load.
+  window.JacobiForm = {Page, Run, Busy: () => Running, Loading};
 
   // Kept for use offline once loaded.
   if ('serviceWorker' in navigator)

@@ -122,10 +122,10 @@ std::string SeparatorText(char32_t Separator)
   return std::string(EncodeSeparator(Separator).View());
 }
 
-bool SingleCharacter(std::string_view Text, char32_t& Code)
+std::size_t DecodeCharacter(std::string_view Text, char32_t& Code)
 {
   if (Text.empty())
-    return false;
+    return 0;
   const auto Lead = static_cast<unsigned char>(Text[0]);
   std::size_t Size;
   char32_t Value;
@@ -142,19 +142,28 @@ bool SingleCharacter(std::string_view Text, char32_t& Code)
     Size = 4;
     Value = Lead & 0x07;
   } else {
-    return false;
+    return 0;
   }
-  if (Text.size() != Size)
-    return false;
+  if (Text.size() < Size)
+    return 0;
   for (std::size_t K = 1; K < Size; ++K) {
     const auto Byte = static_cast<unsigned char>(Text[K]);
     if ((Byte & 0xC0) != 0x80)
-      return false;
+      return 0;
     Value = (Value << 6) | (Byte & 0x3F);
   }
   // Overlong forms, surrogates and values past U+10FFFF are not characters.
   static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (Value < Smallest[Size] || Value > 0x10FFFF || (Value >= 0xD800 && Value <= 0xDFFF))
+    return 0;
+  Code = Value;
+  return Size;
+}
+
+bool SingleCharacter(std::string_view Text, char32_t& Code)
+{
+  char32_t Value;
+  if (DecodeCharacter(Text, Value) != Text.size() || Text.empty())
     return false;
   Code = Value;
   return true;

@@ -3,6 +3,7 @@
 // character handed in by the caller, never taken from the C locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,13 @@
 // The decimal separator as UTF-8 text: "," for U+002C, "\u066B" for U+066B.
 // A value that is not a Unicode scalar value (or is NUL) gives ".".
 std::string SeparatorText(char32_t Separator);
+
+// Decodes the UTF-8 encoded Unicode character that Text begins with into
+// Code: its length in bytes, 1 to 4; 0 (Code untouched) when Text is empty
+// or does not begin with one (a stray continuation byte, an overlong form,
+// a surrogate, a value past U+10FFFF, a sequence cut short).
+// "\u066B5" -> 2; "\xC0\x80" -> 0; "\xED\xA0\x80" -> 0.
+std::size_t DecodeCharacter(std::string_view Text, char32_t& Code);
 
 // Decodes Text as exactly one UTF-8 encoded Unicode character: "," and
 // "\u066B" succeed; "", ",," and invalid UTF-8 fail.

@@ -139,6 +139,20 @@ private slots:
     QCOMPARE(Window->CheckText(), QStringLiteral("Nenhuma execução chegou às iterações."));
   }
 
+  void aRunFromAnAnswerFileHasItsHistory()
+  {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("worked.txt"));
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write("2\n4\n1\n1\n2\n3\n2\n25\n0\n0\n0,0001\n");
+    File.close();
+    Form->RunAnswerFile(Path);
+    PickConvergenceFromTheMenu(*Form);
+    QTRY_VERIFY(Form->Convergence->Ready());
+    QCOMPARE(QString::fromStdString(Form->Convergence->Csv()), QString::fromUtf8(WorkedCsv));
+  }
+
   void closingTheWindowClosesTheHistory()
   {
     PickConvergenceFromTheMenu(*Form);

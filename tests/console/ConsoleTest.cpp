@@ -12,6 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Answers.h"
+#include "Errors.h"
+#include "RecordingPlatform.h"
+
 #ifndef JACOBI_EMULATOR
 #define JACOBI_EMULATOR ""
 #endif
@@ -123,6 +127,83 @@ TEST(Console, WorkedTranscriptByteForByte)
   EXPECT_EQ(Result.Status, 0);
   EXPECT_EQ(Result.Out, WorkedOutput);
   EXPECT_EQ(Result.Err, "");
+}
+
+// What the window and the page make of an answer file, in this process:
+// the core's reading of the file and its run, as the console reports them.
+TResult RunInProcess(const std::string& Bytes)
+{
+  TRecordingPlatform Platform({}, U',');
+  TResult Result{0, "", ""};
+  std::vector<std::string> Answers;
+  try {
+    TAnswerFile File(Bytes);
+    ExecuteRun(Platform, &File, Answers);
+  } catch (const Exception& Error) {
+    Result = {1, "", ErrorBoxText(Error.Message()) + "\n"};
+  }
+  EXPECT_TRUE(Platform.Dialogs.empty());
+  for (const std::string& Line : Platform.Lines)
+    Result.Out += Line + "\n";
+  return Result;
+}
+
+void ExpectAsInProcess(const std::string& Bytes)
+{
+  SCOPED_TRACE(testing::PrintToString(Bytes.substr(0, 200)));
+  const TResult Console = RunConsole("--decimal-separator ,", Bytes);
+  const TResult Core = RunInProcess(Bytes);
+  EXPECT_EQ(Console.Status, Core.Status);
+  EXPECT_EQ(Console.Out, Core.Out);
+  EXPECT_EQ(Console.Err, Core.Err);
+}
+
+TEST(Console, AnswerFilesAsTheWindowAndThePageReadThem)
+{
+  int Files = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(JACOBI_ANSWERS)) {
+    SCOPED_TRACE(Entry.path().string());
+    ExpectAsInProcess(ReadFile(Entry.path().string()));
+    ++Files;
+  }
+  EXPECT_GE(Files, 10);
+}
+
+TEST(Console, ByteOrderMarkSkipped)
+{
+  const TResult Result = RunConsole("--decimal-separator ,", "\xEF\xBB\xBF" + WorkedInput);
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_EQ(Result.Out, WorkedOutput);
+  // Only at the very start: the second answer keeps its mark.
+  const TResult Second = RunConsole("--decimal-separator ,", "1\n\xEF\xBB\xBF" "2\n");
+  EXPECT_EQ(Second.Err, "'\xEF\xBB\xBF" "2' is not a valid floating point value.\n");
+}
+
+TEST(Console, GeneratedFilesAsTheWindowAndThePageReadThem)
+{
+  // Answer files of every line ending, a byte-order mark or not, empty and
+  // spaced lines, bad numbers, orders 0 to 3, files that end anywhere.
+  std::uint64_t State = 20261216;
+  const auto Below = [&State](std::uint64_t Limit) {
+    State ^= State << 13;
+    State ^= State >> 7;
+    State ^= State << 17;
+    return State % Limit;
+  };
+  const std::vector<std::string> Texts = {"0", "1", "2", "3", "-1", "4", "1,5", " 2", "2 ", "",
+                                          "x", "1e3", ",", "10", "0,001", "\xC3\xA9", "\r"};
+  for (int Case = 0; Case < 80; ++Case) {
+    std::string Bytes = Below(4) == 0 ? "\xEF\xBB\xBF" : "";
+    const std::string Order = std::to_string(Below(5) == 0 ? -1 : Below(4));
+    const std::size_t Lines = Below(30);
+    for (std::size_t K = 0; K < Lines; ++K) {
+      Bytes += K == 0 ? Order : Texts[Below(Texts.size())];
+      Bytes += std::vector<std::string>{"\n", "\r\n", "\n", "\r\n"}[Below(4)];
+    }
+    if (Below(3) == 0 && !Bytes.empty())
+      Bytes.pop_back();
+    ExpectAsInProcess(Bytes);
+  }
 }
 
 TEST(Console, CrLfEndingsAndAnEqualsForm)

@@ -10,9 +10,14 @@ export const WebDir = process.env.JACOBI_WEB_DIR;
 // Runs a console (a native program, or a .js one under node) on Answers,
 // one per line, with Separator: its transcript, its error line and status.
 export function RunConsole(Program, Answers, Separator) {
+  return RunConsoleOn(Program, Answers.map((Answer) => Answer + '\n').join(''), Separator);
+}
+
+// The same on Input, the bytes of an answer file (a string or a Buffer).
+export function RunConsoleOn(Program, Input, Separator) {
   const Command = Program.endsWith('.js') ? [process.execPath, Program] : [Program];
   const Result = spawnSync(Command[0], [...Command.slice(1), '--decimal-separator', Separator], {
-    input: Answers.map((Answer) => Answer + '\n').join(''),
+    input: Input,
     encoding: 'utf8',
     env: {...process.env, LC_ALL: 'C'},
     maxBuffer: 64 * 1024 * 1024,
