@@ -39,8 +39,8 @@ function Order100File() {
 
 // ------------------------------------------------------------ the page
 
-// A page at Address, loaded, the module ready. It counts the dialogs shown
-// (by id) and the runs begun and ended (the form made inert and usable
+// A page at Address, loaded, the module ready. It counts the questions
+// asked and the runs begun and ended (the form made inert and usable
 // again), and records every request and every breach of its policy.
 async function OpenPage(Browser, Address) {
   const Page = await Browser.newPage();
@@ -51,12 +51,13 @@ async function OpenPage(Browser, Address) {
     window.Violations = [];
     document.addEventListener('securitypolicyviolation', (Event) =>
       window.Violations.push(`${Event.violatedDirective} ${Event.blockedURI}`));
-    window.Shown = {};
-    const ShowModal = HTMLDialogElement.prototype.showModal;
-    HTMLDialogElement.prototype.showModal = function () {
-      window.Shown[this.id] = (window.Shown[this.id] ?? 0) + 1;
-      return ShowModal.call(this);
-    };
+    // A question is asked when the input dialog's edit box takes the focus
+    // (the dialog may stay up from one question to the next).
+    window.Questions = 0;
+    document.addEventListener('focusin', (Event) => {
+      if (Event.target.id === 'Edit')
+        ++window.Questions;
+    });
     window.Runs = {Begun: 0, Ended: 0};
     document.addEventListener('DOMContentLoaded', () => {
       new MutationObserver((Records) => {
@@ -82,7 +83,7 @@ function State(Page) {
       Memo: document.getElementById('Memo1').value,
       Busy: document.getElementById('Form1').inert,
       Runs: {...window.Runs},
-      Asked: window.Shown.InputDialog ?? 0,
+      Asked: window.Questions,
     };
   });
 }
