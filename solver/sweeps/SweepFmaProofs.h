@@ -253,7 +253,8 @@ typename Ops::TMask InsideRoundingInterval(typename Ops::TVector Residue,
 // rounded once, Candidate. Adding and taking away Grid = 1.5 · 2^(r-11)
 // rounds Low (at most 2^(r-53)) to that multiple, exactly (Sterbenz), and
 // so it does -Low.
-template <class Ops>
+// Without Exactly, only steps 1-4.
+template <class Ops, bool Exactly = true>
 typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
                                       typename Ops::TVector X, typename Ops::TVector Stored)
 {
@@ -277,6 +278,8 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
       Ops::And(InRange, InsideRoundingInterval<Ops>(Residue, Magnitude, Size)),
       Ops::And(Ops::LessEqual(Ops::Abs(Parts.NegatedTail), Ops::Abs(Rounded)),
                Ops::Equal(Candidate, Stored)));
+  if constexpr (!Exactly)
+    return Settled;
   const TVector Zero = Ops::Broadcast(0.0);
   const auto ZeroProduct =
       Ops::And(Ops::And(Ops::Or(Ops::Equal(A, Zero), Ops::Equal(X, Zero)),
@@ -324,7 +327,7 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
 // Residue = 0: Stored = Sum, settled where Sum is in range.
 //
 // Without one, the chain makes Candidate of TermsProvedInFull itself (see
-// TTermParts), and the full proof is the short one.
+// TTermParts), and steps 1-4 of the full proof are the short one.
 template <class Ops>
 typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
                                        typename Ops::TVector X, typename Ops::TVector Stored)
@@ -342,7 +345,7 @@ typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::
         Ops::Fma(Ops::Abs(Gap), Ops::Broadcast(GapScale), Ops::Abs(Residue));
     return Ops::And(LimitInRange, Ops::Less(Distance, Limit));
   } else {
-    return TermsProvedInFull<Ops>(Sum, A, X, Stored);
+    return TermsProvedInFull<Ops, false>(Sum, A, X, Stored);
   }
 }
 
