@@ -2,8 +2,8 @@
 // runs (tolerance 0, every sweep made) at orders 5, 10, 30 and 100 by the
 // native console, by the console built for node and, where JACOBI_WEB_DIR
 // is set, on the page in headless Chromium (timed from the last answer to
-// the run's end; its dialogs take about a frame each, some three minutes
-// at order 100). Each order's system is bench/order100-input.sh's made
+// the run's end, one run each; its dialogs take about a frame each and
+// more, over ten minutes at order 100 here). Each order's system is bench/order100-input.sh's made
 // for that order. The consoles take turns, three times each, and the
 // table gives their medians and the ratios to the native console. Times
 // are printed, never checked: the machine is shared.
@@ -62,7 +62,8 @@ function TimeConsole(Program, Input) {
   return {Time, Out: Result.stdout};
 }
 
-async function TimePages() {
+// Each order on the page, printed as it ends, beside the native median.
+async function TimePages(Rows) {
   const {Close, Launch, Serve} = await import('./Browser.mjs');
   const {AnsweredRun} = await import('./ScriptedRun.mjs');
   const Server = await Serve();
@@ -70,16 +71,21 @@ async function TimePages() {
   const Page = await Browser.newPage();
   await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
   await Page.waitForSelector('#Button2:not([disabled])');
-  const Times = [];
-  for (const Run of Runs) {
-    Times.push(await AnsweredRun(Page, Answers(Run.Order, Run.Sweeps)));
+  console.log('order    sweeps     native       page   page/native  (one run each)');
+  for (const Row of Rows) {
+    const Time = await AnsweredRun(Page, Answers(Row.Order, Row.Sweeps));
     await Page.click('#Button1');
+    console.log(`${String(Row.Order).padStart(5)} ${String(Row.Sweeps).padStart(9)} ` +
+                `${Row.Native.toFixed(0).padStart(10)} ${Time.toFixed(0).padStart(10)} ` +
+                `${(Time / Row.Native).toFixed(2).padStart(12)}x`);
   }
   await Close(Browser);
   Server.close();
-  return Times;
 }
 
+console.log(`== ${cpus()[0].model}, ${cpus().length} processors; node ${process.version}`);
+console.log('== long runs, tolerance 0: milliseconds (medians of 3 for the consoles), and ratios to native');
+console.log('order    sweeps     native       node   node/native');
 const Rows = [];
 for (const Run of Runs) {
   const Input = Answers(Run.Order, Run.Sweeps).join('\n') + '\n';
@@ -92,18 +98,11 @@ for (const Run of Runs) {
     Native.push(Own.Time);
     Node.push(Built.Time);
   }
-  Rows.push({...Run, Native: Median(Native), Node: Median(Node)});
+  const Row = {...Run, Native: Median(Native), Node: Median(Node)};
+  Rows.push(Row);
+  console.log(`${String(Row.Order).padStart(5)} ${String(Row.Sweeps).padStart(9)} ` +
+              `${Row.Native.toFixed(0).padStart(10)} ${Row.Node.toFixed(0).padStart(10)} ` +
+              `${(Row.Node / Row.Native).toFixed(2).padStart(12)}x`);
 }
-const Pages = WebDir ? await TimePages() : [];
-
-console.log(`== ${cpus()[0].model}, ${cpus().length} processors; node ${process.version}`);
-console.log('== long runs, tolerance 0: milliseconds (medians of 3 for the consoles), and ratios to native');
-console.log('order    sweeps     native       node   node/native' + (WebDir ? '       page   page/native' : ''));
-Rows.forEach((Row, Index) => {
-  let Line = `${String(Row.Order).padStart(5)} ${String(Row.Sweeps).padStart(9)} ` +
-             `${Row.Native.toFixed(0).padStart(10)} ${Row.Node.toFixed(0).padStart(10)} ` +
-             `${(Row.Node / Row.Native).toFixed(2).padStart(12)}x`;
-  if (WebDir)
-    Line += ` ${Pages[Index].toFixed(0).padStart(10)} ${(Pages[Index] / Row.Native).toFixed(2).padStart(12)}x`;
-  console.log(Line);
-});
+if (WebDir)
+  await TimePages(Rows);
