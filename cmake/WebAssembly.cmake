@@ -1,6 +1,10 @@
 # The WebAssembly build with Debian's emscripten (emcmake cmake ...): the
 # core, its tests and the console for node, and the web page (web/).
 
+# The sweeps two doubles a vector with WebAssembly SIMD (solver/sweeps/wasm/);
+# OFF: one at a time, for engines without SIMD (and to measure the gain).
+option(JACOBI_WASM_SIMD "Sweep with WebAssembly SIMD (-msimd128)" ON)
+
 # A run ends with an exception; emscripten ignores them (a throw aborts)
 # unless they are asked for at compile and at link.
 add_compile_options(-fexceptions)

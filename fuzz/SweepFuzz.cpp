@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
 
   const TSweepOutcome Reference = RunKernel(Start, TSweepKernel::Reference, false);
-  for (TSweepKernel Kernel : {TSweepKernel::Portable, TSweepKernel::Avx2, TSweepKernel::Avx512}) {
+  for (TSweepKernel Kernel : {TSweepKernel::Portable, TSweepKernel::Split, TSweepKernel::Avx2,
+                              TSweepKernel::Avx512}) {
     if (!SweepKernelAvailable(Kernel))
       continue;
     for (bool ProofsFail : {false, true}) {

@@ -27,6 +27,10 @@ bool DefaultFloatEnvironment()
   Default = Default && (ControlWord & 0x0f00) == 0x0300;
 #endif
   return Default;
+#elif defined(__wasm__)
+  // WebAssembly has one environment: round to nearest, gradual underflow,
+  // no traps.
+  return true;
 #elif defined(__aarch64__)
   // FPCR: round to nearest (RMode, bits 22-23), no flush to zero (FZ, bit
   // 24), no traps (bits 8-12 and 15), no alternate handling (bits 0-1).
@@ -58,7 +62,12 @@ bool SweepKernelAvailable(TSweepKernel Kernel)
   switch (Kernel) {
   case TSweepKernel::Reference:
   case TSweepKernel::Portable:
+  case TSweepKernel::Split:
     return true;
+#if defined(JACOBI_WASM_SIMD)
+  case TSweepKernel::Simd128:
+    return true;
+#endif
 #if defined(__x86_64__)
   case TSweepKernel::Avx2:
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -84,6 +93,14 @@ TSweepKernel ChooseSweepKernel()
   return TSweepKernel::Reference;
 #elif defined(__aarch64__)
   return TSweepKernel::Portable;
+#elif defined(__wasm__)
+  // No fused multiply-add: the C library's would cost more than the
+  // reference. Products are split instead.
+#if defined(JACOBI_WASM_SIMD)
+  return TSweepKernel::Simd128;
+#else
+  return TSweepKernel::Split;
+#endif
 #else
   return TSweepKernel::Reference;
 #endif
@@ -96,6 +113,14 @@ void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Moni
   case TSweepKernel::Portable:
     IterateFma(FmaSweepPortable, System, Monitor, ProofsFail, Race);
     return;
+  case TSweepKernel::Split:
+    IterateFma(SplitSweepPortable, System, Monitor, ProofsFail, Race);
+    return;
+#if defined(JACOBI_WASM_SIMD)
+  case TSweepKernel::Simd128:
+    IterateFma(SplitSweepSimd128, System, Monitor, ProofsFail, Race);
+    return;
+#endif
 #if defined(__x86_64__)
   case TSweepKernel::Avx2: {
     const TUpperHalvesGuard Guard;

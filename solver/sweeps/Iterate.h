@@ -35,6 +35,8 @@ enum class TSweepKernel {
   Portable,   // scalar fused multiply-adds (every aarch64 CPU)
   Avx2,       // four rows or terms per AVX2 fused multiply-add (x86-64)
   Avx512,     // eight per AVX-512 fused multiply-add (x86-64)
+  Split,      // scalar products and sums, products split (any CPU)
+  Simd128,    // two rows or terms per WebAssembly SIMD product and sum
 };
 
 // Whether this build and this CPU can run Kernel.

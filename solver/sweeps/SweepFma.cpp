@@ -1,6 +1,7 @@
-// The portable fused-multiply-add sweep (one term at a time, the fma of the
-// compiler's builtin: an instruction on aarch64, the C library's exact fma
-// elsewhere) and the set-up shared by every instruction set.
+// The portable sweeps (one term at a time: with the fma of the compiler's
+// builtin, an instruction on aarch64, the C library's exact fma elsewhere;
+// or with products split, for any CPU) and the set-up shared by every
+// instruction set.
 #include <cmath>
 #include <cstdint>
 
@@ -69,6 +70,11 @@ void Load(const TLinearSystem& System, bool ProofsFail)
 void FmaSweepPortable(TFmaState& State, TLinearSystem& System)
 {
   FmaSweep<TScalarOps>(State, System);
+}
+
+void SplitSweepPortable(TFmaState& State, TLinearSystem& System)
+{
+  FmaSweep<TScalarSplitOps>(State, System);
 }
 
 void ReferenceSweep(TFmaState& State, TLinearSystem& System)

@@ -64,6 +64,12 @@ inline constexpr std::int64_t MostExactSweeps = 1024;
 using TFmaSweep = void (*)(TFmaState& State, TLinearSystem& System);
 
 void FmaSweepPortable(TFmaState& State, TLinearSystem& System);
+// The same one double at a time without fused multiply-adds.
+void SplitSweepPortable(TFmaState& State, TLinearSystem& System);
+#if defined(JACOBI_WASM_SIMD)
+// Two doubles at a time with WebAssembly SIMD, without fused multiply-adds.
+void SplitSweepSimd128(TFmaState& State, TLinearSystem& System);
+#endif
 #if defined(__x86_64__)
 void FmaSweepAvx2(TFmaState& State, TLinearSystem& System);
 void FmaSweepAvx512(TFmaState& State, TLinearSystem& System);

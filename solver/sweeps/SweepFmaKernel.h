@@ -4,18 +4,17 @@
 // everything here has internal linkage, so that no function compiled for
 // one instruction set can stand in for another's.
 //
-// A term Sum + A·X of a row sum is made by one fused multiply-add, the
-// correctly rounded double of the exact value; the rules round the product
-// and the sum to 64 bits first and only then to double. The proof below
-// shows, from error-free transformations computed off the chain of sums,
-// that the exact value lies so far inside its double's rounding interval
-// that both 64-bit roundings keep it there. A term it cannot settle is
-// evaluated with the extended type (Sweeps.h).
+// The row sums are made in double, by fused multiply-adds where the
+// instruction set has them (by a product and a sum where it has none), and
+// each term is proved to be the rules' value (SweepFmaProofs.h); a term
+// that the proofs cannot settle is evaluated with the extended type
+// (SweepReference.h).
 #pragma once
 
 #include <cstdint>
 
 #include "sweeps/SweepFma.h"
+#include "sweeps/SweepFmaProofs.h"
 #include "sweeps/SweepReference.h"
 
 namespace {
@@ -31,234 +30,14 @@ constexpr int MostRepairsPerRow = 3;
 // at 4 terms, a sixth more).
 constexpr int OwnProofLag = 24;
 
-// The bounds of the term proofs (see TermsProvedInFull).
-constexpr double RoundingBound = 0x1.008p-63;           // 2^-63 (1 + 2^-9)
-constexpr double HalfGapScale = 0x1.ffffffffffff8p-54;  // 2^-53 (1 - 2^-50)
-constexpr double SmallestProved = 0x1p-900;
-constexpr double LargestProved = 0x1p1020;
-constexpr double OnSixtyFourBitsScale = 0x1.8p-11;
-
-// The bounds of the short term proof (see TermsProvedQuickly).
-constexpr double GapScale = 0x1.000000001p-64;  // 2^-64 (1 + 2^-36)
-constexpr double LimitScale = 0x1.ff7p-54;      // 2^-53 - 2^-63 - 2^-66
-constexpr double SmallestLimit = 0x1.ff7p-954;  // LimitScale · 2^-900
-
-// The bounds of the quotient proof (see NewComponent).
-constexpr double QuotientScale = 0x1.f8p-54;  // 2^-53 (1 - 2^-6)
-constexpr double SmallestQuotient = 0x1p-900;
-constexpr double LargestQuotient = 0x1p900;
-
-inline double AbsDouble(double Value)
-{
-  return __builtin_fabs(Value);
-}
-
-// 2^e for a finite non-zero Value of binade e.
-inline double BinadeOf(double Value)
-{
-  const auto Bits = __builtin_bit_cast(std::uint64_t, Value) & 0x7ff0000000000000;
-  return __builtin_bit_cast(double, Bits);
-}
-
-// The binade of the double below a finite positive Size (its bits less
-// one): Size's binade, or half of it where Size is a power of two, whose
-// gap below is half as wide. Times 2^-53, the smaller half gap around Size.
-inline double BinadeBelowOf(double Size)
-{
-  return BinadeOf(__builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, Size) - 1));
-}
-
-// Scale times the binade below a finite non-zero Value (see
-// BinadeBelowOf), exactly where that is a normal double; NaN for a zero
-// Value (whose binade below is infinite: the zero addend turns inf · Scale
-// into NaN).
-inline double ScaledBinadeBelowOf(double Value, double Scale)
-{
-  const double Below = BinadeBelowOf(Value);
-  return __builtin_fma(Below, Scale, Below - Below);
-}
-
-inline bool SameBits(double Left, double Right)
-{
-  return __builtin_bit_cast(std::uint64_t, Left) == __builtin_bit_cast(std::uint64_t, Right);
-}
-
-// The lanes of Count terms (all lanes from Ops::Width on).
+// Chain[j] = Chain[j - 1] + Row[j]·X[j] (ChainTerm) for j = From..To: the
+// one serial dependency of a row.
 template <class Ops>
-unsigned LaneMask(int Count)
-{
-  return Count >= Ops::Width ? (1u << Ops::Width) - 1 : (1u << Count) - 1;
-}
-
-// Per lane: whether a value within |Residue| of Candidate (of size Size),
-// moved by the rules' two 64-bit roundings of operands adding up to
-// Magnitude, stays strictly inside Candidate's rounding interval (see
-// TermsProvedInFull).
-template <class Ops>
-typename Ops::TMask InsideRoundingInterval(typename Ops::TVector Residue,
-                                           typename Ops::TVector Magnitude,
-                                           typename Ops::TVector Size)
-{
-  using TVector = typename Ops::TVector;
-  const TVector Slack = Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound));
-  const TVector Distance = Ops::Add(Ops::Abs(Residue), Slack);
-  const TVector HalfGap = Ops::Mul(Ops::BinadeBelow(Size), Ops::Broadcast(HalfGapScale));
-  return Ops::Less(Distance, HalfGap);
-}
-
-// Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
-// Sum + A·X, round64(Sum + round64(A·X)) rounded to double (call it y).
-//
-// Let V = Sum + A·X exactly. Step 1 gives A·X = Product + ProductLow
-// (exact where |A·X| >= 2^-969; below that ProductLow errs by at most
-// 2^-1075) and Sum + Product = Rounded + Low (TwoSum, exact). Step 2 rounds
-// Tail = Low + ProductLow once (error at most 2^-104 Magnitude, where
-// Magnitude = |Sum| + |Product|), and step 3 splits Rounded + Tail =
-// Candidate + Residue exactly (Fast2Sum, for |Tail| <= |Rounded|). So
-// |V - Candidate| <= |Residue| + 2^-104 Magnitude + 2^-1075.
-// The two 64-bit roundings move V by at most 2^-64 |A·X| + 2^-64 |Sum +
-// round64(A·X)| <= 2^-63 (1 + 2^-52) Magnitude. Slack, rounded from
-// 2^-63 (1 + 2^-9) Magnitude, exceeds both errors together (Magnitude >=
-// 2^-901 makes 2^-72 Magnitude dwarf 2^-1075). The half gaps around
-// Candidate (a quarter of its ulp below a power of two, half of it
-// elsewhere) are at least HalfGap / (1 - 2^-50), HalfGap made from the
-// binade below Size = |Candidate|; Distance < HalfGap then
-// bounds the exact |Residue| + Slack strictly below them despite Distance's
-// own rounding. So V and the 64-bit result both lie strictly inside
-// Candidate's rounding interval: y = Candidate = round(V) = Stored, and y
-// is finite, so the rules raise no overflow.
-// A zero A or X makes the product an exact zero; the rules and the fma then
-// both give Sum (with the same sign rules for zeros).
-// Step 5 settles the exact ties of short coefficients, which step 4 cannot:
-// where the product is exact (ProductLow = 0, |Product| >= 2^-900 keeping
-// Fms exact) and Low is a multiple of 2^(r-63), r Rounded's binade, V =
-// Rounded + Low is a multiple of 2^(r-63) below 2^(r+1): it has at most 64
-// bits, so neither 64-bit rounding moves it, and the rules' result is V
-// rounded once, the fma's. Adding and taking away Grid = 1.5 · 2^(r-11)
-// rounds Low (at most 2^(r-53)) to that multiple, exactly (Sterbenz).
-template <class Ops>
-typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
-                                      typename Ops::TVector X, typename Ops::TVector Stored)
-{
-  using TVector = typename Ops::TVector;
-  // Step 1.
-  const TVector Product = Ops::Mul(A, X);
-  const TVector ProductLow = Ops::Fms(A, X, Product);
-  const TVector Rounded = Ops::Add(Sum, Product);
-  const TVector ProductPart = Ops::Sub(Rounded, Sum);
-  const TVector SumPart = Ops::Sub(Rounded, ProductPart);
-  const TVector Low = Ops::Add(Ops::Sub(Sum, SumPart), Ops::Sub(Product, ProductPart));
-  // Step 2.
-  const TVector Tail = Ops::Add(Low, ProductLow);
-  // Step 3.
-  const TVector Candidate = Ops::Add(Rounded, Tail);
-  const TVector Residue = Ops::Sub(Tail, Ops::Sub(Candidate, Rounded));
-  // Step 4: the distance from Candidate that the rules may reach, against
-  // the half gap.
-  const TVector Magnitude = Ops::Add(Ops::Abs(Sum), Ops::Abs(Product));
-  const TVector Size = Ops::Abs(Candidate);
-  // The ranges keep every step above exact and finite (and fail on a
-  // non-finite sum).
-  const TVector Largest = Ops::Broadcast(LargestProved);
-  const auto InRange = Ops::And(Ops::LessEqual(Magnitude, Largest),
-                                Ops::LessEqual(Ops::Broadcast(SmallestProved), Size));
-  const auto Settled = Ops::And(
-      Ops::And(InRange, InsideRoundingInterval<Ops>(Residue, Magnitude, Size)),
-      Ops::And(Ops::LessEqual(Ops::Abs(Tail), Ops::Abs(Rounded)), Ops::Equal(Candidate, Stored)));
-  const TVector Zero = Ops::Broadcast(0.0);
-  const auto ZeroProduct = Ops::And(Ops::Or(Ops::Equal(A, Zero), Ops::Equal(X, Zero)),
-                                    Ops::LessEqual(Magnitude, Largest));
-  // Step 5.
-  const TVector Grid =
-      Ops::Mul(Ops::Binade(Ops::Abs(Rounded)), Ops::Broadcast(OnSixtyFourBitsScale));
-  const auto ExactProduct =
-      Ops::And(Ops::Equal(ProductLow, Zero),
-               Ops::LessEqual(Ops::Broadcast(SmallestProved), Ops::Abs(Product)));
-  const auto OnSixtyFourBits =
-      Ops::And(Ops::And(InRange, ExactProduct),
-               Ops::And(Ops::Equal(Ops::Sub(Ops::Add(Low, Grid), Grid), Low),
-                        Ops::Equal(Candidate, Stored)));
-  return Ops::Or(Ops::Or(Settled, ZeroProduct), OnSixtyFourBits);
-}
-
-// Per lane: whether Stored = fma(A, X, Sum) is what the rules make of
-// Sum + A·X, by a shorter way that settles every term not next to a
-// midpoint (the exact ties are left to TermsProvedInFull).
-//
-// Let V = Sum + A·X exactly, e = V - Stored, and Below = 2^b the binade
-// below |Stored| (Stored's binade, or half of it where Stored is a power
-// of two): the half gaps around Stored are at least 2^-53 Below, so |e| <=
-// 2^-53 Below and |Stored|, |V| <= 2 Below (1 + 2^-54).
-// Stored - Sum = Gap + GapLow exactly (TwoSum), so e = A·X - Gap - GapLow.
-// Residue rounds that twice, first A·X - Gap (at most 2^-53 (Below +
-// |Gap|)), then the difference (about |e|): together they err by at most
-// 2^-104 (Below + |Gap|) + 2^-1073.
-// The rules' two 64-bit roundings move V by at most 2^-64 (1 + 2^-64) |A·X|
-// + 2^-64 |V|, where |A·X| <= |Gap| (1 + 2^-53) + 2^-53 Below: at most
-// 2^-64 (1 + 2^-52) |Gap| + 2^-63 (1 + 2^-53) Below.
-// With Below >= 2^-900, |e| and both moves stay below |Residue| + GapScale
-// |Gap| + 2^-63 (1 + 2^-40) Below. Distance is the first two rounded
-// once; Limit = Below · LimitScale is exact, and LimitScale leaves the
-// third out of 2^-53 Below. So Distance < Limit puts the rules' 64-bit
-// result strictly inside Stored's rounding interval (a rounding is
-// monotonic and Limit a double): the rules give Stored, a finite double.
-// An overflow anywhere ends in an infinite or NaN Residue and fails; a
-// zero Stored has no binade and a NaN Limit, which fails, and Stored below
-// the range a Limit below SmallestLimit. A zero product gives Gap = 0 and
-// Residue = 0: Stored = Sum, settled where Sum is in range.
-template <class Ops>
-typename Ops::TMask TermsProvedQuickly(typename Ops::TVector Sum, typename Ops::TVector A,
-                                       typename Ops::TVector X, typename Ops::TVector Stored)
-{
-  using TVector = typename Ops::TVector;
-  const TVector Gap = Ops::Sub(Stored, Sum);
-  const TVector StoredPart = Ops::Sub(Gap, Ops::Sub(Gap, Stored));
-  const TVector GapLow =
-      Ops::Sub(Ops::Sub(Stored, StoredPart), Ops::Add(Sum, Ops::Sub(Gap, Stored)));
-  const TVector Residue = Ops::Sub(Ops::Fms(A, X, Gap), GapLow);
-  const TVector Distance = Ops::Fma(Ops::Abs(Gap), Ops::Broadcast(GapScale), Ops::Abs(Residue));
-  const TVector Limit = Ops::ScaledBinadeBelow(Stored, LimitScale);
-  return Ops::And(Ops::LessEqual(Ops::Broadcast(SmallestLimit), Limit), Ops::Less(Distance, Limit));
-}
-
-// The lanes of Count terms whose proofs fail: the short way first, the
-// full one only for a vector where the short one leaves a term unsettled.
-// (Inlined where it is used: a call costs about as much as the short proof.)
-template <class Ops>
-[[gnu::noinline]] unsigned TermsFailedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
-                                             typename Ops::TVector X, typename Ops::TVector Stored,
-                                             unsigned Lanes)
-{
-  return ~Ops::Bits(TermsProvedInFull<Ops>(Sum, A, X, Stored)) & Lanes;
-}
-
-template <class Ops>
-[[gnu::always_inline]] inline unsigned
-TermsFailedInLanes(typename Ops::TVector Sum, typename Ops::TVector A, typename Ops::TVector X,
-                   typename Ops::TVector Stored, unsigned Lanes)
-{
-  const unsigned Failed = ~Ops::Bits(TermsProvedQuickly<Ops>(Sum, A, X, Stored)) & Lanes;
-  if (Failed == 0) [[likely]]
-    return 0;
-  return TermsFailedInFull<Ops>(Sum, A, X, Stored, Lanes);
-}
-
-// The same for the first Count lanes.
-template <class Ops>
-[[gnu::always_inline]] inline unsigned TermsFailed(typename Ops::TVector Sum,
-                                                   typename Ops::TVector A, typename Ops::TVector X,
-                                                   typename Ops::TVector Stored, int Count)
-{
-  return TermsFailedInLanes<Ops>(Sum, A, X, Stored, LaneMask<Ops>(Count));
-}
-
-// Chain[j] = fma(Row[j], X[j], Chain[j - 1]) for j = From..To: the one
-// serial dependency of a row.
-inline void MakeChain(double* Chain, const double* Row, const double* X, int From, int To)
+void MakeChain(double* Chain, const double* Row, const double* X, int From, int To)
 {
   double Sum = Chain[From - 1];
   for (int J = From; J <= To; ++J) {
-    Sum = __builtin_fma(Row[J], X[J], Sum);
+    Sum = ChainTerm<Ops>(Row[J], X[J], Sum);
     Chain[J] = Sum;
   }
 }
@@ -350,7 +129,7 @@ template <class Ops>
       }
       if (!SameBits(Exact, Chain[T])) {
         Chain[T] = Exact;
-        MakeChain(Chain, Row, X, T + 1, N);
+        MakeChain<Ops>(Chain, Row, X, T + 1, N);
         Next = T + 1;
         break;
       }
@@ -394,7 +173,7 @@ MakeChainVector(const double* Row, const double* X, double* Chain, int J, int N,
     if (J + Lane > N)
       return;
     Before = Ops::template Put<Lane>(Before, Sum);
-    Sum = __builtin_fma(Row[J + Lane], X[J + Lane], Sum);
+    Sum = ChainTerm<Ops>(Row[J + Lane], X[J + Lane], Sum);
     Chain[J + Lane] = Sum;
     After = Ops::template Put<Lane>(After, Sum);
     MakeChainVector<Ops, Lane + 1>(Row, X, Chain, J, N, Sum, Before, After);
@@ -436,7 +215,7 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
   const auto Turns = [&]<int Step>() {
     for (; Term + Step - 1 < Recent; Term += Step) {
       for (int J = Term; J < Term + Step; ++J) {
-        Sum = __builtin_fma(Row[J], X[J], Sum);
+        Sum = ChainTerm<Ops>(Row[J], X[J], Sum);
         Chain[J] = Sum;
       }
       for (int Vector = 0; Vector < Step / 4; ++Vector)
@@ -449,7 +228,7 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
             TermsFailed<Ops>(Ops::Load(Chain + Proved - 1), Ops::Load(Row + Proved),
                              Ops::Load(X + Proved), Ops::Load(Chain + Proved), Ops::Width);
         if (Failed != 0 && !SameAsExact(State, K, Proved, Failed)) [[unlikely]] {
-          MakeChain(Chain, Row, X, Term + Step, N);
+          MakeChain<Ops>(Chain, Row, X, Term + Step, N);
           return false;
         }
         Proved += Ops::Width;
@@ -462,7 +241,7 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
     return RepairRow<Ops>(State, K, N, Proved);
   }
   for (; Term < Recent; ++Term) {
-    Sum = __builtin_fma(Row[Term], X[Term], Sum);
+    Sum = ChainTerm<Ops>(Row[Term], X[Term], Sum);
     Chain[Term] = Sum;
   }
   // Two named pairs of vectors: as arrays the compiler kept them in memory
@@ -511,7 +290,7 @@ double AddColumn(TFmaState& State, int K, int N, double Component)
   const auto AddToRows = [&](int I) {
     const TVector Sum = Ops::Load(State.Lower + I);
     Ops::Store(State.LowerBefore + I, Sum);
-    const TVector Added = Ops::Fma(Ops::Load(Column + I), Factor, Sum);
+    const TVector Added = ChainTerms<Ops>(Ops::Load(Column + I), Factor, Sum);
     Ops::Store(State.Lower + I, Added);
     return Added;
   };
@@ -524,155 +303,11 @@ double AddColumn(TFmaState& State, int K, int N, double Component)
   return Ops::First(First);
 }
 
-// A finite non-zero double as Significand · 2^Exponent, the significand an
-// integer.
-struct TScaled {
-  std::uint64_t Significand;
-  int Exponent;
-};
-
-inline TScaled Scaled(double Value)
-{
-  const auto Bits = __builtin_bit_cast(std::uint64_t, Value);
-  const int Biased = int(Bits >> 52 & 0x7ff);
-  const std::uint64_t Fraction = Bits & 0xfffffffffffff;
-  if (Biased == 0)
-    return {Fraction, -1074};
-  return {Fraction | std::uint64_t(1) << 52, Biased - 1075};
-}
-
-// The same value with an odd significand.
-inline TScaled Odd(TScaled Value)
-{
-  const int Zeros = __builtin_ctzll(Value.Significand);
-  return {Value.Significand >> Zeros, Value.Exponent + Zeros};
-}
-
-// Where the proof of NewComponent fails on an exact tie: whether D =
-// Difference + DifferenceLow over Diagonal is exactly the midpoint M next
-// to Quotient on the side the remainder points to, with D of at most 64
-// bits. The rules then round D to itself, D / Diagonal to M (54 bits) and M
-// to the even one of its two doubles, which goes to Result. The test is
-// exact, in integers: M's odd significand times Diagonal's against D's.
-// Every operand is in the range that NewComponent checked.
-[[gnu::noinline]] inline bool QuotientAtTie(double Difference, double DifferenceLow,
-                                            double Diagonal, double Quotient, double Remainder,
-                                            double& Result)
-{
-  // D's odd significand. |DifferenceLow| is at most half Difference's last
-  // place: D reaches from above 2^51 of Difference's last places down to
-  // DifferenceLow's last bit, so with that bit Shift places below, D has
-  // Shift + 52 bits or more; up to Shift = 11 it fits in 64 bits here.
-  TScaled D = Scaled(AbsDouble(Difference));
-  if (DifferenceLow != 0) {
-    const TScaled Low = Odd(Scaled(AbsDouble(DifferenceLow)));
-    const int Shift = D.Exponent - Low.Exponent;
-    if (Shift > 11)
-      return false;
-    const std::uint64_t High = D.Significand << Shift;
-    const bool SameSign = __builtin_signbit(Difference) == __builtin_signbit(DifferenceLow);
-    D = {SameSign ? High + Low.Significand : High - Low.Significand, Low.Exponent};
-  }
-  D = Odd(D);
-  // The midpoint's odd significand: 2q + 1 above Quotient = q · 2^e, 2q - 1
-  // below it, or 4q - 1 below a power of two, where the gap below is half.
-  const bool Negative = __builtin_signbit(Quotient);
-  if (Negative != (__builtin_signbit(Difference) != __builtin_signbit(Diagonal)))
-    return false;
-  const TScaled Q = Scaled(AbsDouble(Quotient));
-  const bool Up = Negative == (__builtin_signbit(Remainder) != __builtin_signbit(Diagonal));
-  TScaled Midpoint;
-  if (Up)
-    Midpoint = {2 * Q.Significand + 1, Q.Exponent - 1};
-  else if (Q.Significand == std::uint64_t(1) << 52)
-    Midpoint = {4 * Q.Significand - 1, Q.Exponent - 2};
-  else
-    Midpoint = {2 * Q.Significand - 1, Q.Exponent - 1};
-  const TScaled G = Odd(Scaled(AbsDouble(Diagonal)));
-  // Odd times odd: the product's significand is odd too, and unique.
-  if (Midpoint.Exponent + G.Exponent != D.Exponent ||
-      static_cast<unsigned __int128>(Midpoint.Significand) * G.Significand != D.Significand)
-    return false;
-  // Of (m - 1) / 2 and (m + 1) / 2 in units of 2^(e+1), the even one.
-  const std::uint64_t Half = Midpoint.Significand / 2;
-  const std::uint64_t Even = Half % 2 == 0 ? Half : Half + 1;
-  const auto Unit = __builtin_bit_cast(double, std::uint64_t(Midpoint.Exponent + 1 + 1023) << 52);
-  const double Magnitude = double(Even) * Unit;
-  Result = Negative ? -Magnitude : Magnitude;
-  return true;
-}
-
-// Step 4: (B - Sum) / Diagonal as the rules make it: the difference
-// rounded to 64 bits, the quotient to 64 bits and then to double.
-//
-// Difference + DifferenceLow = B - Sum = D exactly (Fast2Sum from the
-// larger of B and -Sum: two additions after the difference, where TwoSum
-// takes four on the way to the next row). Quotient comes
-// from the reciprocal of the diagonal and one correction by its remainder,
-// which makes it the double nearest D / Diagonal unless that lies next to
-// a midpoint; it is a candidate, and the test below alone decides. When
-// |Difference - Quotient · Diagonal| stays within a few ulps of Quotient
-// times |Diagonal|, Remainder is D - Quotient · Diagonal to within 2^-51
-// of that; so |Remainder| < Bound puts D / Diagonal within (1 - 2^-6 +
-// 2^-50) of the smaller half gap around Quotient, at least 2^-61 · 2^e
-// inside its rounding interval (2^e Quotient's binade), while the rules'
-// two 64-bit roundings move D / Diagonal by at most 2^-63 (1 + 2^-63) ·
-// 2^(e+1): the rules' value rounds to Quotient, a finite double. A zero
-// difference gives the signed zero of Difference / Diagonal under both.
-// Anything else (a zero diagonal above all) goes to the extended type,
-// which raises the errors.
-inline double NewComponent(double B, double Sum, double Diagonal, double Reciprocal,
-                           bool ProofsFail)
-{
-  const double Difference = B - Sum;
-  if (!ProofsFail) {
-    if (Difference == 0 && Diagonal != 0)
-      return Difference / Diagonal;
-    const bool BLarger = AbsDouble(B) >= AbsDouble(Sum);
-    const double Larger = BLarger ? B : -Sum;
-    const double Smaller = BLarger ? -Sum : B;
-    const double DifferenceLow = Smaller - (Difference - Larger);
-    const double First = Difference * Reciprocal;
-    const double FirstRemainder = __builtin_fma(-First, Diagonal, Difference) + DifferenceLow;
-    const double Quotient = __builtin_fma(FirstRemainder, Reciprocal, First);
-    const double Remainder = __builtin_fma(-Quotient, Diagonal, Difference) + DifferenceLow;
-    const double Size = AbsDouble(Quotient);
-    const double Bound = AbsDouble(Diagonal) * BinadeBelowOf(Size) * QuotientScale;
-    const bool InRange =
-        SmallestQuotient <= Size && Size <= LargestQuotient &&
-        SmallestQuotient <= AbsDouble(Difference) && AbsDouble(Difference) <= LargestQuotient &&
-        SmallestQuotient <= AbsDouble(Diagonal) && AbsDouble(Diagonal) <= LargestQuotient;
-    if (InRange) [[likely]] {
-      if (AbsDouble(Remainder) < Bound) [[likely]]
-        return Quotient;
-      double Tie;
-      if (QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Tie))
-        return Tie;
-    }
-  }
-  return ExactComponent(B, Sum, Diagonal);
-}
-
-// Step 5: |Previous - Next| < Tolerance with the difference unrounded.
-// Change is the rounded |Previous - Next|. When Change < Tolerance, the
-// exact change is at most the midpoint below Tolerance, and so is its
-// 64-bit rounding (the midpoint has 54 bits): below. When Change >
-// Tolerance, it is at least the midpoint above, and so is its rounding:
-// not below. A zero Change is exact: a non-zero difference of doubles is
-// at least the smallest subnormal and, with gradual underflow, never
-// rounds to zero; so a converged component with tolerance 0 is settled
-// too. Only a non-zero Change = Tolerance needs the extended type.
-inline bool ChangeBelow(double Previous, double Next, double Tolerance, bool ProofsFail)
-{
-  const double Change = AbsDouble(Previous - Next);
-  if (!ProofsFail && (Change != Tolerance || Change == 0)) [[likely]]
-    return Change < Tolerance;
-  return ExactChangeBelow(Previous, Next, Tolerance);
-}
 
 // Steps 3-5 of row K, whose sum is Sum: the sum stored, the old component
 // remembered, the new one stored and its change counted. Returns the new
 // component.
+template <class Ops>
 [[gnu::always_inline]] inline double FinishRow(TFmaState& State, TLinearSystem& System, int K,
                                                double Sum)
 {
@@ -682,7 +317,7 @@ inline bool ChangeBelow(double Previous, double Next, double Tolerance, bool Pro
   System.PreviousX = Previous;
   // Step 4.
   const double Next =
-      NewComponent(System.B[K], Sum, State.A[K][K], State.Reciprocal[K], State.ProofsFail);
+      NewComponent<Ops>(System.B[K], Sum, State.A[K][K], State.Reciprocal[K], State.ProofsFail);
   System.X[K] = Next;
   State.X[K] = Next;
   State.LargestX = AbsDouble(Next) > State.LargestX ? AbsDouble(Next) : State.LargestX;
@@ -711,7 +346,7 @@ SmallOrderChain(const double* Row, const double* X, int K, int N, double Last, d
       auto& LaneBefore = Lane < Ops::Width ? Before : SecondBefore;
       auto& LaneAfter = Lane < Ops::Width ? After : SecondAfter;
       LaneBefore = Ops::template Put<Place>(LaneBefore, Sum);
-      Sum = __builtin_fma(Row[Lane + 1], Lane + 2 == K ? Last : X[Lane + 1], Sum);
+      Sum = ChainTerm<Ops>(Row[Lane + 1], Lane + 2 == K ? Last : X[Lane + 1], Sum);
       LaneAfter = Ops::template Put<Place>(LaneAfter, Sum);
     }
     SmallOrderChain<Ops, Vectors, Lane + 1>(Row, X, K, N, Last, Sum, Before, After, SecondBefore,
@@ -785,7 +420,7 @@ void SmallOrderSweep(TFmaState& State, TLinearSystem& System)
         State.ExactSweeps[K] = FewestExactSweeps;
       }
     }
-    const double Next = FinishRow(State, System, K, Sum);
+    const double Next = FinishRow<Ops>(State, System, K, Sum);
     Last = Next;
     if (K <= Width)
       Xs = Ops::PutAt(Xs, K - 1, Next);
@@ -839,7 +474,7 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
     } else {
       Sum = RowSum<Ops>(State, K, N, Lower);
     }
-    const double Next = FinishRow(State, System, K, Sum);
+    const double Next = FinishRow<Ops>(State, System, K, Sum);
     // The rows below take their term of column K now.
     Lower = AddColumn<Ops>(State, K, N, Next);
   }

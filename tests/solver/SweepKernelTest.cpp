@@ -17,7 +17,8 @@ namespace {
 std::vector<TSweepKernel> FastKernels()
 {
   std::vector<TSweepKernel> Kernels;
-  for (TSweepKernel Kernel : {TSweepKernel::Portable, TSweepKernel::Avx2, TSweepKernel::Avx512})
+  for (TSweepKernel Kernel : {TSweepKernel::Portable, TSweepKernel::Split, TSweepKernel::Simd128,
+                              TSweepKernel::Avx2, TSweepKernel::Avx512})
     if (SweepKernelAvailable(Kernel))
       Kernels.push_back(Kernel);
   return Kernels;
@@ -28,6 +29,10 @@ const char* KernelName(TSweepKernel Kernel)
   switch (Kernel) {
   case TSweepKernel::Portable:
     return "portable";
+  case TSweepKernel::Split:
+    return "portable, products split";
+  case TSweepKernel::Simd128:
+    return "WebAssembly SIMD";
   case TSweepKernel::Avx2:
     return "AVX2";
   case TSweepKernel::Avx512:
@@ -196,7 +201,31 @@ TEST(SweepRace, ShortRunsAreNotTimed)
   }
 }
 
-// --- The proofs, term by term
+// --- The proofs, term by term, of both arithmetics: fused multiply-adds,
+// and products split (where the chain makes Sum + A·X a product and a sum)
+
+template <class Ops>
+class SweepProofs : public ::testing::Test {};
+
+using TArithmetics = ::testing::Types<TScalarOps, TScalarSplitOps>;
+
+class TArithmeticNames {
+public:
+  template <class Ops>
+  static std::string GetName(int)
+  {
+    return Ops::Fused ? "Fused" : "Split";
+  }
+};
+
+TYPED_TEST_SUITE(SweepProofs, TArithmetics, TArithmeticNames);
+
+// The chain's value of Sum + A·X in the arithmetic of Ops.
+template <class Ops>
+double Stored(double Sum, double A, double X)
+{
+  return ChainTerm<Ops>(A, X, Sum);
+}
 
 // The rules' value of Sum + A·X, or NaN where it overflows.
 double RuleTerm(double Sum, double A, double X)
@@ -205,7 +234,7 @@ double RuleTerm(double Sum, double A, double X)
   return ExactTerm(Sum, A, X, Result) ? Result : std::nan("");
 }
 
-TEST(SweepProofs, ASettledTermIsTheRulesValue)
+TYPED_TEST(SweepProofs, ASettledTermIsTheRulesValue)
 {
   // Products of an odd number of half ulps of Sum, off by a few units in
   // their own last place: Sum + A·X falls next to a midpoint between two
@@ -224,15 +253,15 @@ TEST(SweepProofs, ASettledTermIsTheRulesValue)
     const double A =
         Generator.Signed(Generator.Chance(50) ? std::ldexp(1.0, Shift) : Generator.Scaled(Shift));
     const double X = Product / A;
-    const double Fused = std::fma(A, X, Sum);
+    const double Chained = Stored<TypeParam>(Sum, A, X);
     const double Rule = RuleTerm(Sum, A, X);
-    const bool Proved = TermsProvedInFull<TScalarOps>(Sum, A, X, Fused);
-    const bool Quickly = TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused);
+    const bool Proved = TermsProvedInFull<TypeParam>(Sum, A, X, Chained);
+    const bool Quickly = TermsProvedQuickly<TypeParam>(Sum, A, X, Chained);
     ++Cases;
-    Differing += Fused != Rule;
+    Differing += Chained != Rule;
     Settled += Proved;
     if (Proved || Quickly) {
-      ASSERT_EQ(Fused, Rule) << std::hexfloat << Sum << " + " << A << " * " << X
+      ASSERT_EQ(Chained, Rule) << std::hexfloat << Sum << " + " << A << " * " << X
                              << (Proved ? "" : " (the short proof)");
     }
   }
@@ -242,7 +271,7 @@ TEST(SweepProofs, ASettledTermIsTheRulesValue)
   EXPECT_GT(Settled, Cases / 4);
 }
 
-TEST(SweepProofs, TheShortProofHoldsAtTheEndsOfTheRange)
+TYPED_TEST(SweepProofs, TheShortProofHoldsAtTheEndsOfTheRange)
 {
   // Sums among the subnormals and the smallest normals, where the short
   // proof's roundings are no longer relative, and in the top binades,
@@ -268,17 +297,17 @@ TEST(SweepProofs, TheShortProofHoldsAtTheEndsOfTheRange)
     const double X = Generator.Signed(Product) / A;
     if (!std::isfinite(X))
       continue;
-    const double Fused = std::fma(A, X, Sum);
-    if (TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused)) {
+    const double Chained = Stored<TypeParam>(Sum, A, X);
+    if (TermsProvedQuickly<TypeParam>(Sum, A, X, Chained)) {
       ++Settled;
-      ASSERT_TRUE(SameBits(Fused, RuleTerm(Sum, A, X)))
+      ASSERT_TRUE(SameBits(Chained, RuleTerm(Sum, A, X)))
           << std::hexfloat << Sum << " + " << A << " * " << X;
     }
   }
   EXPECT_GT(Settled, 400000 / 4);
 }
 
-TEST(SweepProofs, OrdinaryTermsAreSettled)
+TYPED_TEST(SweepProofs, OrdinaryTermsAreSettled)
 {
   // Sums that grow by far more than a factor 2 in one term among them: the
   // short proof settles those too.
@@ -289,19 +318,19 @@ TEST(SweepProofs, OrdinaryTermsAreSettled)
     const double Sum = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
     const double A = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
     const double X = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
-    const double Fused = std::fma(A, X, Sum);
-    const bool Quickly = TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused);
+    const double Chained = Stored<TypeParam>(Sum, A, X);
+    const bool Quickly = TermsProvedQuickly<TypeParam>(Sum, A, X, Chained);
     Quick += Quickly;
-    if (TermsProvedInFull<TScalarOps>(Sum, A, X, Fused) || Quickly) {
+    if (TermsProvedInFull<TypeParam>(Sum, A, X, Chained) || Quickly) {
       ++Settled;
-      ASSERT_EQ(Fused, RuleTerm(Sum, A, X));
+      ASSERT_EQ(Chained, RuleTerm(Sum, A, X));
     }
   }
   EXPECT_GT(Settled, Cases - Cases / 100);
   EXPECT_GT(Quick, Cases - Cases / 100);
 }
 
-TEST(SweepProofs, PartlyCancellingTerms)
+TYPED_TEST(SweepProofs, PartlyCancellingTerms)
 {
   // Products that take away between a quarter and seven eighths of Sum:
   // Sum - Stored then needs bits below Sum's last place.
@@ -310,15 +339,15 @@ TEST(SweepProofs, PartlyCancellingTerms)
     const double Sum = Generator.Signed(Generator.Scaled(Generator.Below(40) - 20));
     const double A = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
     const double X = -Sum * (0.25 + 0.625 * Generator.Unit()) / A;
-    const double Fused = std::fma(A, X, Sum);
-    if (TermsProvedInFull<TScalarOps>(Sum, A, X, Fused) ||
-        TermsProvedQuickly<TScalarOps>(Sum, A, X, Fused)) {
-      ASSERT_EQ(Fused, RuleTerm(Sum, A, X)) << std::hexfloat << Sum << " + " << A << " * " << X;
+    const double Chained = Stored<TypeParam>(Sum, A, X);
+    if (TermsProvedInFull<TypeParam>(Sum, A, X, Chained) ||
+        TermsProvedQuickly<TypeParam>(Sum, A, X, Chained)) {
+      ASSERT_EQ(Chained, RuleTerm(Sum, A, X)) << std::hexfloat << Sum << " + " << A << " * " << X;
     }
   }
 }
 
-TEST(SweepProofs, TermEdges)
+TYPED_TEST(SweepProofs, TermEdges)
 {
   struct TCase {
     const char* Name;
@@ -342,12 +371,12 @@ TEST(SweepProofs, TermEdges)
            {"an exact cancellation", 3.0, -1.5, 2.0, false},
        }) {
     SCOPED_TRACE(Case.Name);
-    const double Fused = std::fma(Case.A, Case.X, Case.Sum);
-    const bool Proved = TermsProvedInFull<TScalarOps>(Case.Sum, Case.A, Case.X, Fused) ||
-                        TermsProvedQuickly<TScalarOps>(Case.Sum, Case.A, Case.X, Fused);
+    const double Chained = Stored<TypeParam>(Case.Sum, Case.A, Case.X);
+    const bool Proved = TermsProvedInFull<TypeParam>(Case.Sum, Case.A, Case.X, Chained) ||
+                        TermsProvedQuickly<TypeParam>(Case.Sum, Case.A, Case.X, Chained);
     EXPECT_EQ(Proved, Case.Settled);
     if (Proved) {
-      EXPECT_EQ(Fused, RuleTerm(Case.Sum, Case.A, Case.X));
+      EXPECT_EQ(Chained, RuleTerm(Case.Sum, Case.A, Case.X));
     }
   }
 }
@@ -362,16 +391,17 @@ double RuleComponent(double B, double Sum, double Diagonal)
   }
 }
 
+template <class Ops>
 double FastComponent(double B, double Sum, double Diagonal)
 {
   try {
-    return NewComponent(B, Sum, Diagonal, Diagonal != 0 ? 1 / Diagonal : 0.0, false);
+    return NewComponent<Ops>(B, Sum, Diagonal, Diagonal != 0 ? 1 / Diagonal : 0.0, false);
   } catch (const Exception&) {
     return std::nan("");
   }
 }
 
-TEST(SweepProofs, QuotientsNextToMidpoints)
+TYPED_TEST(SweepProofs, QuotientsNextToMidpoints)
 {
   // Differences of Diagonal times a midpoint between two doubles, and
   // right-hand sides far from the row sum, so that the difference itself
@@ -391,7 +421,7 @@ TEST(SweepProofs, QuotientsNextToMidpoints)
       Sum = Generator.Signed(Generator.Scaled(Generator.Below(8) - 4)) * std::fabs(Target);
       B = Target + Sum;
     }
-    const double Fast = FastComponent(B, Sum, Diagonal);
+    const double Fast = FastComponent<TypeParam>(B, Sum, Diagonal);
     const double Rule = RuleComponent(B, Sum, Diagonal);
     ASSERT_TRUE(std::memcmp(&Fast, &Rule, sizeof Fast) == 0 ||
                 (std::isnan(Fast) && std::isnan(Rule)))
@@ -399,7 +429,7 @@ TEST(SweepProofs, QuotientsNextToMidpoints)
   }
 }
 
-TEST(SweepProofs, QuotientsAtTies)
+TYPED_TEST(SweepProofs, QuotientsAtTies)
 {
   // Differences of an odd diagonal of a few bits times M = m · 2^e, m odd
   // of 54 bits: M lies midway between two doubles. With D of at most 64
@@ -428,7 +458,7 @@ TEST(SweepProofs, QuotientsAtTies)
         double(static_cast<__int128>(Value - static_cast<unsigned __int128>(Rounded)));
     const double B = std::ldexp(Negative ? -Rounded : Rounded, Exponent + FactorExponent);
     const double Sum = -std::ldexp(Negative ? -Rest : Rest, Exponent + FactorExponent);
-    const double Fast = FastComponent(B, Sum, Diagonal);
+    const double Fast = FastComponent<TypeParam>(B, Sum, Diagonal);
     const double Rule = RuleComponent(B, Sum, Diagonal);
     ASSERT_EQ(std::memcmp(&Fast, &Rule, sizeof Fast), 0)
         << std::hexfloat << "(" << B << " - " << Sum << ") / " << Diagonal;
@@ -457,7 +487,7 @@ TEST(SweepProofs, QuotientsAtTies)
   EXPECT_GT(Ties, 50000);
 }
 
-TEST(SweepProofs, ComponentEdges)
+TYPED_TEST(SweepProofs, ComponentEdges)
 {
   struct TCase {
     const char* Name;
@@ -477,7 +507,7 @@ TEST(SweepProofs, ComponentEdges)
            {"zero over zero", 1.0, 1.0, -0.0},
        }) {
     SCOPED_TRACE(Case.Name);
-    const double Fast = FastComponent(Case.B, Case.Sum, Case.Diagonal);
+    const double Fast = FastComponent<TypeParam>(Case.B, Case.Sum, Case.Diagonal);
     const double Rule = RuleComponent(Case.B, Case.Sum, Case.Diagonal);
     EXPECT_TRUE(std::memcmp(&Fast, &Rule, sizeof Fast) == 0 ||
                 (std::isnan(Fast) && std::isnan(Rule)))
@@ -485,7 +515,7 @@ TEST(SweepProofs, ComponentEdges)
   }
 }
 
-TEST(SweepProofs, ChangesAgainstTheirOwnTolerance)
+TYPED_TEST(SweepProofs, ChangesAgainstTheirOwnTolerance)
 {
   // Tolerances equal to the rounded change and its neighbours, for changes
   // that need up to 64 bits and more.

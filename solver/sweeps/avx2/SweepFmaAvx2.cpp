@@ -10,6 +10,7 @@ struct TAvx2Ops {
   using TVector = __m256d;
   using TMask = __m256d;
   static constexpr int Width = 4;
+  static constexpr bool Fused = true;
 
   static TVector Load(const double* From) { return _mm256_loadu_pd(From); }
   static void Store(double* To, TVector Value) { _mm256_storeu_pd(To, Value); }

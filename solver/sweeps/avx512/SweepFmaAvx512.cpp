@@ -10,6 +10,7 @@ struct TAvx512Ops {
   using TVector = __m512d;
   using TMask = __mmask8;
   static constexpr int Width = 8;
+  static constexpr bool Fused = true;
 
   static TVector Load(const double* From) { return _mm512_loadu_pd(From); }
   static void Store(double* To, TVector Value) { _mm512_storeu_pd(To, Value); }

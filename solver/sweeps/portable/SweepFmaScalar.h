@@ -1,5 +1,6 @@
 // The operations of the fused-multiply-add sweep on one double at a time,
-// for the portable kernel (and the tests of the proofs).
+// for the portable kernels (and the tests of the proofs): with the
+// compiler's fma, and without one (products split).
 #pragma once
 
 #include "sweeps/SweepFmaKernel.h"
@@ -10,6 +11,7 @@ struct TScalarOps {
   using TVector = double;
   using TMask = bool;
   static constexpr int Width = 1;
+  static constexpr bool Fused = true;
 
   static double Load(const double* From) { return *From; }
   static void Store(double* To, double Value) { *To = Value; }
@@ -39,6 +41,12 @@ struct TScalarOps {
   static bool And(bool Left, bool Right) { return Left && Right; }
   static bool Or(bool Left, bool Right) { return Left || Right; }
   static unsigned Bits(bool Mask) { return Mask ? 1u : 0u; }
+};
+
+// The same without a fused multiply-add: a term is a product and a sum,
+// each rounded, and a product's error comes from splitting its operands.
+struct TScalarSplitOps : TScalarOps {
+  static constexpr bool Fused = false;
 };
 
 }  // namespace

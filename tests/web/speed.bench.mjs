@@ -1,0 +1,108 @@
+// The sweeps' speed where users meet them, side by side in one run: long
+// runs (tolerance 0, every sweep made) at orders 5, 10, 30 and 100 by the
+// native console, by the console built for node and, where JACOBI_WEB_DIR
+// is set, on the page in headless Chromium (timed from the last answer to
+// the run's end, one run each; its dialogs take about a frame each and
+// more, over ten minutes at order 100 here). Each order's system is bench/order100-input.sh's made
+// for that order. The consoles take turns, three times each, and the
+// table gives their medians and the ratios to the native console. Times
+// are printed, never checked: the machine is shared.
+//   JACOBI_NATIVE_CONSOLE=... JACOBI_WASM_CONSOLE=... [JACOBI_WEB_DIR=...] node tests/web/speed.bench.mjs
+import {execFileSync, spawnSync} from 'node:child_process';
+import {cpus} from 'node:os';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+import {NativeConsole, WasmConsole, WebDir} from './Cases.mjs';
+
+const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+// Orders and their sweep limits: about 10^8 to 2·10^8 terms each.
+const Runs = [
+  {Order: 5, Sweeps: 4000000},
+  {Order: 10, Sweeps: 1000000},
+  {Order: 30, Sweeps: 200000},
+  {Order: 100, Sweeps: 20000},
+];
+const Rounds = 3;
+
+// The answers of bench/order100-input.sh for any order: a diagonal of
+// 2n, the other coefficients 0,k for k = i·j mod 97, B[i] = i, a zero
+// initial guess and tolerance 0.
+function Answers(Order, Sweeps) {
+  const Lines = [String(Order)];
+  for (let I = 1; I <= Order; ++I) {
+    for (let J = 1; J <= Order; ++J)
+      Lines.push(I === J ? String(2 * Order) : `0,${(I * J) % 97}`);
+    Lines.push(String(I));
+  }
+  Lines.push(String(Sweeps));
+  for (let I = 1; I <= Order; ++I)
+    Lines.push('0');
+  Lines.push('0');
+  return Lines;
+}
+
+const Script = execFileSync(join(Root, 'bench', 'order100-input.sh'), ['20000'], {encoding: 'utf8'});
+if (Script !== Answers(100, 20000).join('\n') + '\n')
+  throw new Error('the answers differ from bench/order100-input.sh');
+
+const Median = (Times) => [...Times].sort((A, B) => A - B)[Math.floor(Times.length / 2)];
+
+function TimeConsole(Program, Input) {
+  const Command = Program.endsWith('.js') ? [process.execPath, Program] : [Program];
+  const Start = performance.now();
+  const Result = spawnSync(Command[0], [...Command.slice(1), '--decimal-separator', ','], {
+    input: Input,
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  const Time = performance.now() - Start;
+  if (Result.status !== 0)
+    throw new Error(`${Program} ended with ${Result.status}`);
+  return {Time, Out: Result.stdout};
+}
+
+// Each order on the page, printed as it ends, beside the native median.
+async function TimePages(Rows) {
+  const {Close, Launch, Serve} = await import('./Browser.mjs');
+  const {AnsweredRun} = await import('./ScriptedRun.mjs');
+  const Server = await Serve();
+  const Browser = await Launch('pt-BR');
+  const Page = await Browser.newPage();
+  await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
+  await Page.waitForSelector('#Button2:not([disabled])');
+  console.log('order    sweeps     native       page   page/native  (one run each)');
+  for (const Row of Rows) {
+    const Time = await AnsweredRun(Page, Answers(Row.Order, Row.Sweeps));
+    await Page.click('#Button1');
+    console.log(`${String(Row.Order).padStart(5)} ${String(Row.Sweeps).padStart(9)} ` +
+                `${Row.Native.toFixed(0).padStart(10)} ${Time.toFixed(0).padStart(10)} ` +
+                `${(Time / Row.Native).toFixed(2).padStart(12)}x`);
+  }
+  await Close(Browser);
+  Server.close();
+}
+
+console.log(`== ${cpus()[0].model}, ${cpus().length} processors; node ${process.version}`);
+console.log('== long runs, tolerance 0: milliseconds (medians of 3 for the consoles), and ratios to native');
+console.log('order    sweeps     native       node   node/native');
+const Rows = [];
+for (const Run of Runs) {
+  const Input = Answers(Run.Order, Run.Sweeps).join('\n') + '\n';
+  const Native = [], Node = [];
+  for (let Round = 0; Round < Rounds; ++Round) {
+    const Own = TimeConsole(NativeConsole, Input);
+    const Built = TimeConsole(WasmConsole, Input);
+    if (!Own.Out.equals(Built.Out))
+      throw new Error(`order ${Run.Order}: the transcripts differ`);
+    Native.push(Own.Time);
+    Node.push(Built.Time);
+  }
+  const Row = {...Run, Native: Median(Native), Node: Median(Node)};
+  Rows.push(Row);
+  console.log(`${String(Row.Order).padStart(5)} ${String(Row.Sweeps).padStart(9)} ` +
+              `${Row.Native.toFixed(0).padStart(10)} ${Row.Node.toFixed(0).padStart(10)} ` +
+              `${(Row.Node / Row.Native).toFixed(2).padStart(12)}x`);
+}
+if (WebDir)
+  await TimePages(Rows);
