@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {createServer} from 'node:http';
+import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize} from 'node:path';
 
@@ -76,4 +77,16 @@ export async function Launch(Language) {
 export async function Close(Browser) {
   await Browser.close();
   rmSync(Browser.Profile, {recursive: true, force: true});
+}
+
+// ------------------------------------------------------------ accessibility
+
+const Axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+// axe-core's violations on the page as it is now (contrast among them).
+export async function AxeViolations(Page) {
+  if (!(await Page.evaluate(() => 'axe' in window)))
+    await Page.evaluate(Axe);
+  return Page.evaluate(async () => (await window.axe.run(document)).violations.map(
+    (Violation) => `${Violation.id}: ${Violation.nodes.map((Node) => Node.target.join(' ')).join(', ')}`));
 }

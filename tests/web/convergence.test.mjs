@@ -8,7 +8,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {Close, Launch, Serve} from './Browser.mjs';
+import {AxeViolations, Close, Launch, Serve} from './Browser.mjs';
 import {GeneratedAnswers, NativeConsole, TRandom, WorkedAnswers} from './Cases.mjs';
 
 // The native console's history and check of Answers.
@@ -123,6 +123,14 @@ describe('the section "Convergência"', () => {
     for (let Wait = 0; Wait < 100 && !existsSync(File); ++Wait)
       await new Promise((Resolve) => setTimeout(Resolve, 50));
     assert.equal(readFileSync(File, 'utf8'), Native.Csv);
+
+    // Open, with its charts and table, in either colour scheme: no
+    // accessibility rule broken, the contrast of its text among them.
+    for (const Scheme of ['light', 'dark']) {
+      await Page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: Scheme}]);
+      assert.deepEqual(await AxeViolations(Page), [], Scheme);
+    }
+    await Page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'light'}]);
 
     // The page as the README shows it: the form, then the section open.
     if (process.env.JACOBI_WEB_CONVERGENCE_SCREENSHOT) {

@@ -5,12 +5,11 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {createRequire} from 'node:module';
 import {dirname, join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {Close, Launch, Serve} from './Browser.mjs';
+import {AxeViolations, Close, Launch, Serve} from './Browser.mjs';
 import {GeneratedAnswers, NativeConsole, RunConsole, TRandom, WebDir, WorkedAnswers} from './Cases.mjs';
 
 const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -470,7 +469,6 @@ describe('on a phone, and in both colour schemes', () => {
   let Server;
   let Address;
   let Browser;
-  const Axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
   before(async () => {
     Server = await Serve();
     Address = `http://127.0.0.1:${Server.address().port}/`;
@@ -480,14 +478,6 @@ describe('on a phone, and in both colour schemes', () => {
     await Close(Browser);
     Server.close();
   });
-
-  // axe-core's violations on the page as it is now (contrast among them).
-  async function Violations(Page) {
-    if (!(await Page.evaluate(() => 'axe' in window)))
-      await Page.evaluate(Axe);
-    return Page.evaluate(async () => (await window.axe.run(document)).violations.map(
-      (Violation) => `${Violation.id}: ${Violation.nodes.map((Node) => Node.target.join(' ')).join(', ')}`));
-  }
 
   test('a touch screen gets a 16-pixel answer and 44-pixel buttons', async () => {
     const Page = await Browser.newPage();
@@ -528,18 +518,18 @@ describe('on a phone, and in both colour schemes', () => {
         : ['rgb(32, 32, 32)', 'rgb(22, 22, 22)', 'rgb(240, 240, 240)', 'rgb(51, 51, 51)']);
       // The form after a run, each dialog and the progress box.
       await TypeRun(Page, WorkedAnswers);
-      assert.deepEqual(await Violations(Page), [], `${Scheme}: the form`);
+      assert.deepEqual(await AxeViolations(Page), [], `${Scheme}: the form`);
       await ClickButton(Page, 'Executar');
       await Settled(Page);
-      assert.deepEqual(await Violations(Page), [], `${Scheme}: the input dialog`);
+      assert.deepEqual(await AxeViolations(Page), [], `${Scheme}: the input dialog`);
       await Page.keyboard.press('Escape');
       await Settled(Page);
-      assert.deepEqual(await Violations(Page), [], `${Scheme}: the error box`);
+      assert.deepEqual(await AxeViolations(Page), [], `${Scheme}: the error box`);
       await Page.keyboard.press('Enter');
       await ClickButton(Page, 'Executar');
       await Page.keyboard.type(['1', '2', '1', '2147483647', '0', '0'].map((Answer) => Answer + '\n').join(''));
       await Page.waitForSelector('#SweepProgress[open]');
-      assert.deepEqual(await Violations(Page), [], `${Scheme}: the progress box`);
+      assert.deepEqual(await AxeViolations(Page), [], `${Scheme}: the progress box`);
       // The progress bar's accessible name, as a screen reader gets it.
       const Bar = await Page.accessibility.snapshot({root: await Page.$('#Bar'), interestingOnly: false});
       assert.deepEqual([Bar.role, Bar.name], ['progressbar', 'Iterações']);
