@@ -48,6 +48,15 @@ const TSeries Series[] = {
     {"Resíduo", QColor(220, 50, 32), &TSweepRecord::Residual},
 };
 
+// Whether Sweep has a point in One on a logarithmic scale: sweep 0 has no
+// change, and zero or a value beyond the double range has no place.
+bool Plotted(const TSweepRecord& Sweep, const TSeries& One)
+{
+  const double Value = Sweep.*One.Value;
+  return (Sweep.Sweep > 0 || One.Value == &TSweepRecord::Residual) && Value > 0 &&
+         std::isfinite(Value);
+}
+
 }  // namespace
 
 void THistoryModel::SetHistory(std::shared_ptr<const TRunHistory> NewHistory,
@@ -125,11 +134,9 @@ void TChangeChart::paintEvent(QPaintEvent*)
   double Low = HUGE_VAL, High = -HUGE_VAL;
   for (const TSweepRecord& Sweep : History->Sweeps)
     for (const TSeries& One : Series) {
-      const double Value = Sweep.*One.Value;
-      if ((Sweep.Sweep > 0 || One.Value == &TSweepRecord::Residual) && Value > 0 &&
-          std::isfinite(Value)) {
-        Low = std::min(Low, std::floor(std::log10(Value)));
-        High = std::max(High, std::ceil(std::log10(Value)));
+      if (Plotted(Sweep, One)) {
+        Low = std::min(Low, std::floor(std::log10(Sweep.*One.Value)));
+        High = std::max(High, std::ceil(std::log10(Sweep.*One.Value)));
       }
     }
   if (Low > High)
@@ -170,13 +177,10 @@ void TChangeChart::paintEvent(QPaintEvent*)
     bool Open = false;
     std::int32_t Previous = -2;
     for (const TSweepRecord& Sweep : History->Sweeps) {
-      const double Value = Sweep.*One.Value;
-      const bool Drawn = (Sweep.Sweep > 0 || One.Value == &TSweepRecord::Residual) &&
-                         Value > 0 && std::isfinite(Value);
-      if (!Drawn) {
+      if (!Plotted(Sweep, One)) {
         Open = false;
       } else {
-        const QPointF Point(X(Sweep.Sweep), Y(std::log10(Value)));
+        const QPointF Point(X(Sweep.Sweep), Y(std::log10(Sweep.*One.Value)));
         if (Open && Sweep.Sweep == Previous + 1)
           Path.lineTo(Point);
         else

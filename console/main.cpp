@@ -183,6 +183,14 @@ char32_t LocaleSeparator()
   return Code;
 }
 
+// The line that tells why the trace file at Path cannot be written, from
+// errno.
+void TraceError(const char* Path)
+{
+  WriteAll(STDERR_FILENO,
+           std::string("Cannot write the trace ") + Path + ": " + std::strerror(errno) + "\n");
+}
+
 int UsageError()
 {
   WriteAll(STDERR_FILENO, Usage);
@@ -273,8 +281,7 @@ int main(int Count, char** Arguments)
   // cannot be written is told before any answer is typed.
   std::FILE* Trace = nullptr;
   if (TracePath != nullptr && (Trace = std::fopen(TracePath, "wb")) == nullptr) {
-    WriteAll(STDERR_FILENO, std::string("Cannot write the trace ") + TracePath + ": " +
-                                std::strerror(errno) + "\n");
+    TraceError(TracePath);
     return 2;
   }
 
@@ -292,8 +299,7 @@ int main(int Count, char** Arguments)
   }
   try {
     if ((Trace != nullptr || Check) && !WriteHistory(Platform, Trace, Check, Separator)) {
-      WriteAll(STDERR_FILENO, std::string("Cannot write the trace ") + TracePath + ": " +
-                                  std::strerror(errno) + "\n");
+      TraceError(TracePath);
       Status = Status == 0 ? 1 : Status;
     }
   } catch (const EIterationStopped&) {

@@ -42,6 +42,7 @@ window.JacobiConvergence = (() => {
   let FirstRow = 0;
   let Charts = [];
   let Header = [];
+  let Field = ',';
 
   function NextTask() {
     return new Promise((Resolve) => setTimeout(Resolve, 0));
@@ -92,19 +93,16 @@ window.JacobiConvergence = (() => {
     Body.hidden = Csv === '';
     if (Csv === '')
       return;
+    // The CSV's field separator: ";" where the decimal separator is ",".
+    Field = Csv.startsWith('sweep;') ? ';' : ',';
     const Records = Csv.trimEnd().split('\n');
-    Header = Records[0].split(FieldSeparator());
-    Rows = Records.slice(1).map((Line) => Line.split(FieldSeparator()));
+    Header = Records[0].split(Field);
+    Rows = Records.slice(1).map((Line) => Line.split(Field));
     RowsPerPage = Math.max(10, Math.min(50, Math.floor(CellsPerPage / Header.length)));
     FirstRow = 0;
     ShowRows();
     if (Rows.length > 0)
       DrawCharts();
-  }
-
-  // The CSV's field separator: ";" where the decimal separator is ",".
-  function FieldSeparator() {
-    return Csv.startsWith('sweep;') ? ';' : ',';
   }
 
   // ------------------------------------------------------ the table
@@ -164,10 +162,10 @@ window.JacobiConvergence = (() => {
   // A number as the chart places it: the field's text read back (the
   // table and the CSV keep the exact text); null for none, zero on a
   // logarithmic scale, or a value beyond the double range.
-  function Plotted(Field, Logarithmic) {
-    if (Field === '' || Field.startsWith('>') || Field.startsWith('<'))
+  function Plotted(Text, Logarithmic) {
+    if (Text === '' || Text.startsWith('>') || Text.startsWith('<'))
       return null;
-    const Value = Number(Field.replace(FieldSeparator() === ';' ? ',' : '.', '.'));
+    const Value = Number(Text.replace(Field === ';' ? ',' : '.', '.'));
     return !Number.isFinite(Value) || (Logarithmic && Value <= 0) ? null : Value;
   }
 
