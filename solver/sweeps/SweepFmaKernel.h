@@ -271,6 +271,102 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
   return Sum;
 }
 
+// Terms J + Lane.. of a row without a fused multiply-add, as far as Count
+// lanes: Sum goes on through them (SerialTerm, from the vector's products
+// and their errors), and Before, NegatedTail and After take each term's sum
+// before, its negated tail and its sum after in its lane.
+template <class Ops, int Lane = 0>
+[[gnu::always_inline]] inline void
+SerialTerms(typename Ops::TVector Product, typename Ops::TVector ProductLow, int Count, double& Sum,
+            typename Ops::TVector& Before, typename Ops::TVector& NegatedTail,
+            typename Ops::TVector& After)
+{
+  if constexpr (Lane < Ops::Width) {
+    if (Lane >= Count)
+      return;
+    Before = Ops::template Put<Lane>(Before, Sum);
+    double Tail;
+    Sum = SerialTerm(Sum, Ops::template Get<Lane>(Product), Ops::template Get<Lane>(ProductLow),
+                     Tail);
+    NegatedTail = Ops::template Put<Lane>(NegatedTail, Tail);
+    After = Ops::template Put<Lane>(After, Sum);
+    SerialTerms<Ops, Lane + 1>(Product, ProductLow, Count, Sum, Before, NegatedTail, After);
+  }
+}
+
+// Terms From..To of row K one at a time, Sum going on through them, each
+// proved in full or made with the extended type, for a vector whose proof
+// failed. False after MostRepairsPerRow failures in the row or an
+// overflow: the reference has then made the rest of the row into Sum (and
+// raised EOverflow where the rules do), and the row stays with it for the
+// next sweeps.
+template <class Ops>
+[[gnu::noinline]] bool RepairTerms(TFmaState& State, int K, int From, int To, int N, double& Sum,
+                                   int& Repairs)
+{
+  const double* Row = State.A[K];
+  for (int T = From; T <= To; ++T) {
+    double Next = ChainTerm<Ops>(Row[T], State.X[T], Sum);
+    if (State.ProofsFail || !TermsProvedInFull<TDoubleOps>(Sum, Row[T], State.X[T], Next)) {
+      // An overflow is raised by the reference's loop at this very term.
+      if (++Repairs > MostRepairsPerRow || !ExactTerm(Sum, Row[T], State.X[T], Next)) {
+        StayExact(State, K);
+        Sum = ExactRowTail(Row, State.X, T, N, Sum);
+        return false;
+      }
+    }
+    Sum = Next;
+  }
+  return true;
+}
+
+// Steps 1-2 of row K without a fused multiply-add: its sum, from Lower, on
+// through the terms right of the diagonal, a vector of terms at a time.
+// The products and their errors come a vector at once, off the chain; the
+// sums lane by lane (the one serial dependency); and the vector's proof
+// from the very parts the chain made (PartsSettled: TermsProvedQuickly
+// would make them all again). A vector whose proof fails is made again one
+// term at a time by RepairTerms, from the sum before it.
+template <class Ops>
+double SplitRowSum(TFmaState& State, int K, int N, double Lower)
+{
+  using TVector = typename Ops::TVector;
+  const double* Row = State.A[K];
+  const double* X = State.X;
+  double Sum = Lower;
+  int Repairs = State.Repairs[K];
+  for (int J = K + 1; J <= N; J += Ops::Width) {
+    const double SumBefore = Sum;
+    const TVector A = Ops::Load(Row + J);
+    const TVector Xs = Ops::Load(X + J);
+    const TVector Product = Ops::Mul(A, Xs);
+    const TVector ProductLow = SplitProductError<Ops>(A, Xs, Product);
+    const int Count = N - J + 1;
+    TVector Before = Product;
+    TVector NegatedTail = Product;
+    TVector After = Product;
+    SerialTerms<Ops>(Product, ProductLow, Count, Sum, Before, NegatedTail, After);
+    const unsigned Lanes = LaneMask<Ops>(Count);
+    const unsigned Failed =
+        State.ProofsFail
+            ? Lanes
+            : ~Ops::Bits(PartsSettled<Ops>(Before, Product, Ops::Add(Before, Product), NegatedTail,
+                                           After)) &
+                  Lanes;
+    if (Failed != 0) [[unlikely]] {
+      // (Through a copy: a sum whose address the repair takes would be
+      // kept in memory, its store and load on the chain.)
+      double Repaired = SumBefore;
+      if (!RepairTerms<Ops>(State, K, J, J + Ops::Width - 1 < N ? J + Ops::Width - 1 : N, N,
+                            Repaired, Repairs))
+        return Repaired;
+      Sum = Repaired;
+    }
+  }
+  EndRow(State, K, Repairs);
+  return Sum;
+}
+
 // Adds column K's terms A[i][K]·X[K] (X[K] = Component) to the lower sums
 // of rows K+1..N, a vector of rows at a time (these chains do not wait for
 // one another), keeping the sums before. The terms of the first vector,
@@ -303,6 +399,66 @@ double AddColumn(TFmaState& State, int K, int N, double Component)
   return Ops::First(First);
 }
 
+
+// The vector of rows from I on in column K, whose proof failed: proved in
+// full and repaired by ProveColumn, from the sums before, Sum.
+template <class Ops>
+[[gnu::noinline]] unsigned RepairColumn(TFmaState& State, int K, int I, int N,
+                                        typename Ops::TVector Sum)
+{
+  Ops::Store(State.LowerBefore + I, Sum);
+  return ProveColumn<Ops>(State, K, I, N);
+}
+
+// Column K's terms for the vector of rows from I on without a fused
+// multiply-add (see SplitAddColumn); returns the lanes repaired.
+template <class Ops>
+[[gnu::always_inline]] inline unsigned AddToRowsProved(TFmaState& State, int K, int I, int N,
+                                                       const double* Column,
+                                                       typename Ops::TVector Factor,
+                                                       typename Ops::TVector& Added)
+{
+  using TVector = typename Ops::TVector;
+  const TVector Sum = Ops::Load(State.Lower + I);
+  const TTermParts<Ops> Parts(Sum, Ops::Load(Column + I), Factor);
+  Added = Parts.Candidate;
+  Ops::Store(State.Lower + I, Added);
+  if (I > State.LastFastRow)
+    return 0;
+  const unsigned Lanes = LaneMask<Ops>(N - I + 1);
+  const unsigned Failed =
+      State.ProofsFail
+          ? Lanes
+          : ~Ops::Bits(PartsSettled<Ops>(Sum, Parts.Product, Parts.Rounded, Parts.NegatedTail,
+                                         Added)) &
+                Lanes;
+  if (Failed == 0) [[likely]]
+    return 0;
+  return RepairColumn<Ops>(State, K, I, N, Sum);
+}
+
+// AddColumn without a fused multiply-add: each vector of terms is proved at
+// once from the parts that made it (PartsSettled), which costs less than
+// leaving the proof to the next row's chain, which would make the parts
+// again. Nothing is left to the next row.
+template <class Ops>
+double SplitAddColumn(TFmaState& State, int K, int N, double Component)
+{
+  using TVector = typename Ops::TVector;
+  State.PendingColumn = K;
+  State.PendingFrom = N + 1;
+  if (K >= State.LastFastRow)
+    return State.Lower[K + 1];
+  const TVector Factor = Ops::Broadcast(Component);
+  const double* Column = State.At[K];
+  TVector First, Added;
+  const unsigned FirstRepaired = AddToRowsProved<Ops>(State, K, K + 1, N, Column, Factor, First);
+  for (int I = K + 1 + Ops::Width; I <= N; I += Ops::Width)
+    AddToRowsProved<Ops>(State, K, I, N, Column, Factor, Added);
+  // Row K+1's lower sum from its register (reloaded, it would wait for its
+  // store), unless it was repaired: then in memory only.
+  return (FirstRepaired & 1) != 0 ? State.Lower[K + 1] : Ops::First(First);
+}
 
 // Steps 3-5 of row K, whose sum is Sum: the sum stored, the old component
 // remembered, the new one stored and its change counted. Returns the new
@@ -471,12 +627,17 @@ void FmaSweep(TFmaState& State, TLinearSystem& System)
     if (State.Exact[K]) {
       ProvePendingColumn<Ops>(State, N);
       Sum = ExactRowSum(System.A[K], System.X, K, N, !(State.LargestX <= State.LargestSafeX));
-    } else {
+    } else if constexpr (Ops::Fused) {
       Sum = RowSum<Ops>(State, K, N, Lower);
+    } else {
+      Sum = SplitRowSum<Ops>(State, K, N, Lower);
     }
     const double Next = FinishRow<Ops>(State, System, K, Sum);
     // The rows below take their term of column K now.
-    Lower = AddColumn<Ops>(State, K, N, Next);
+    if constexpr (Ops::Fused)
+      Lower = AddColumn<Ops>(State, K, N, Next);
+    else
+      Lower = SplitAddColumn<Ops>(State, K, N, Next);
   }
 }
 

@@ -82,15 +82,41 @@ inline bool SameBits(double Left, double Right)
 // error of a product comes from splitting its operands, and a term is made
 // from it (TTermParts).
 
-// Plain double arithmetic in the shape of Ops, for the scalar steps
-// without a fused multiply-add.
+// Plain double arithmetic in the shape of Ops, one double a vector, without
+// a fused multiply-add: the scalar steps of the kernels that have none, and
+// the base of the portable kernels' operations.
 struct TDoubleOps {
   using TVector = double;
+  using TMask = bool;
+  static constexpr int Width = 1;
   static constexpr bool Fused = false;
+
+  static double Load(const double* From) { return *From; }
+  static void Store(double* To, double Value) { *To = Value; }
   static double Broadcast(double Value) { return Value; }
+  static double First(double Value) { return Value; }
+  template <int Lane>
+  static double Get(double Value)
+  {
+    return Value;
+  }
+  template <int Lane>
+  static double Put(double, double Value)
+  {
+    return Value;
+  }
   static double Add(double Left, double Right) { return Left + Right; }
   static double Sub(double Left, double Right) { return Left - Right; }
   static double Mul(double Left, double Right) { return Left * Right; }
+  static double Abs(double Value) { return AbsDouble(Value); }
+  static double Binade(double Size) { return BinadeOf(Size); }
+  static double BinadeBelow(double Size) { return BinadeBelowOf(Size); }
+  static bool Less(double Left, double Right) { return Left < Right; }
+  static bool LessEqual(double Left, double Right) { return Left <= Right; }
+  static bool Equal(double Left, double Right) { return Left == Right; }
+  static bool And(bool Left, bool Right) { return Left && Right; }
+  static bool Or(bool Left, bool Right) { return Left || Right; }
+  static unsigned Bits(bool Mask) { return Mask ? 1u : 0u; }
 };
 
 // 2^27 + 1: the factor that splits a double into two halves of at most 26
@@ -171,14 +197,45 @@ struct TTermParts {
   }
 };
 
+// Steps 1-3 of a term without a fused multiply-add in one double, from
+// Product and ProductLow (A·X = Product + ProductLow, see ProductError):
+// TTermParts' Candidate, and its NegatedTail, the same bits. This is the
+// chain of a row, where every addition waits for the one before, so where
+// |Sum| >= |Product| the low part comes from Fast2Sum, two additions after
+// Rounded where TwoSum takes four: Dekker's condition makes ProductPart =
+// Rounded - Sum exact, and ProductPart - Product is then the negated low
+// part exactly. TwoSum gives that very value too (its SumPart is then Sum
+// itself, and SumPart - Sum = +0), with the same sign where it is zero:
+// ProductPart is never -0 (Rounded - Sum is -0 only for Rounded = -0 and
+// Sum = +0, and Sum + Product = -0 needs Sum = -0), so neither is the low
+// part.
+[[gnu::always_inline]] inline double SerialTerm(double Sum, double Product, double ProductLow,
+                                                double& NegatedTail)
+{
+  const double Rounded = Sum + Product;
+  double NegatedLow;
+  if (AbsDouble(Sum) >= AbsDouble(Product)) [[likely]] {
+    NegatedLow = (Rounded - Sum) - Product;
+  } else {
+    const double ProductPart = Rounded - Sum;
+    const double SumPart = Rounded - ProductPart;
+    NegatedLow = (SumPart - Sum) + (ProductPart - Product);
+  }
+  NegatedTail = NegatedLow - ProductLow;
+  return Rounded - NegatedTail;
+}
+
 // Sum + A·X as the chain of Ops makes it.
 template <class Ops>
 [[gnu::always_inline]] inline double ChainTerm(double A, double X, double Sum)
 {
-  if constexpr (Ops::Fused)
+  if constexpr (Ops::Fused) {
     return __builtin_fma(A, X, Sum);
-  else
-    return TTermParts<TDoubleOps>(Sum, A, X).Candidate;
+  } else {
+    const double Product = A * X;
+    double NegatedTail;
+    return SerialTerm(Sum, Product, SplitProductError<TDoubleOps>(A, X, Product), NegatedTail);
+  }
 }
 
 // The same for a vector of terms, the same bits lane by lane.
@@ -254,6 +311,25 @@ typename Ops::TMask InsideRoundingInterval(typename Ops::TVector Residue,
 // rounds Low (at most 2^(r-53)) to that multiple, exactly (Sterbenz), and
 // so it does -Low.
 // Without Exactly, only steps 1-4.
+// Step 4 on the parts of steps 1-3 (TTermParts, or SerialTerm's, the same
+// values): the distance from Candidate that the rules may reach, against
+// the half gap. The ranges keep every step exact and finite (and fail on a
+// non-finite sum).
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::TMask
+PartsSettled(typename Ops::TVector Sum, typename Ops::TVector Product, typename Ops::TVector Rounded,
+             typename Ops::TVector NegatedTail, typename Ops::TVector Candidate)
+{
+  using TVector = typename Ops::TVector;
+  const TVector Residue = Ops::Add(NegatedTail, Ops::Sub(Candidate, Rounded));
+  const TVector Magnitude = Ops::Add(Ops::Abs(Sum), Ops::Abs(Product));
+  const TVector Size = Ops::Abs(Candidate);
+  const auto InRange = Ops::And(Ops::LessEqual(Magnitude, Ops::Broadcast(LargestProved)),
+                                Ops::LessEqual(Ops::Broadcast(SmallestProved), Size));
+  return Ops::And(Ops::And(InRange, InsideRoundingInterval<Ops>(Residue, Magnitude, Size)),
+                  Ops::LessEqual(Ops::Abs(NegatedTail), Ops::Abs(Rounded)));
+}
+
 template <class Ops, bool Exactly = true>
 typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
                                       typename Ops::TVector X, typename Ops::TVector Stored)
@@ -264,22 +340,17 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
   const TVector Product = Parts.Product;
   const TVector Rounded = Parts.Rounded;
   const TVector Candidate = Parts.Candidate;
-  const TVector Residue = Ops::Add(Parts.NegatedTail, Ops::Sub(Candidate, Rounded));
-  // Step 4: the distance from Candidate that the rules may reach, against
-  // the half gap.
-  const TVector Magnitude = Ops::Add(Ops::Abs(Sum), Ops::Abs(Product));
-  const TVector Size = Ops::Abs(Candidate);
-  // The ranges keep every step above exact and finite (and fail on a
-  // non-finite sum).
-  const TVector Largest = Ops::Broadcast(LargestProved);
-  const auto InRange = Ops::And(Ops::LessEqual(Magnitude, Largest),
-                                Ops::LessEqual(Ops::Broadcast(SmallestProved), Size));
-  const auto Settled = Ops::And(
-      Ops::And(InRange, InsideRoundingInterval<Ops>(Residue, Magnitude, Size)),
-      Ops::And(Ops::LessEqual(Ops::Abs(Parts.NegatedTail), Ops::Abs(Rounded)),
-               Ops::Equal(Candidate, Stored)));
+  // Step 4.
+  const auto Settled =
+      Ops::And(PartsSettled<Ops>(Sum, Product, Rounded, Parts.NegatedTail, Candidate),
+               Ops::Equal(Candidate, Stored));
   if constexpr (!Exactly)
     return Settled;
+  const TVector Magnitude = Ops::Add(Ops::Abs(Sum), Ops::Abs(Product));
+  const TVector Largest = Ops::Broadcast(LargestProved);
+  const auto InRange =
+      Ops::And(Ops::LessEqual(Magnitude, Largest),
+               Ops::LessEqual(Ops::Broadcast(SmallestProved), Ops::Abs(Candidate)));
   const TVector Zero = Ops::Broadcast(0.0);
   const auto ZeroProduct =
       Ops::And(Ops::And(Ops::Or(Ops::Equal(A, Zero), Ops::Equal(X, Zero)),

@@ -18,6 +18,11 @@ struct TSimd128Ops {
   static void Store(double* To, TVector Value) { wasm_v128_store(To, Value); }
   static TVector Broadcast(double Value) { return wasm_f64x2_splat(Value); }
   static double First(TVector Value) { return wasm_f64x2_extract_lane(Value, 0); }
+  template <int Lane>
+  static double Get(TVector Value)
+  {
+    return wasm_f64x2_extract_lane(Value, Lane);
+  }
   // Value in lane Lane, the other lane kept.
   template <int Lane>
   static TVector Put(TVector Into, double Value)
