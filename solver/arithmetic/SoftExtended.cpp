@@ -44,14 +44,16 @@ SoftExtended operator/(SoftExtended Left, SoftExtended Right)
   // A 64-bit quotient with its leading bit set, and from the remainder
   // the half-unit bit and whether anything follows.
   const bool Smaller = L.Significand < R.Significand;
-  const UInt128 Numerator = UInt128(L.Significand) << (Smaller ? 64 : 63);
-  const auto Quotient = std::uint64_t(Numerator / R.Significand);
-  const auto Remainder = std::uint64_t(Numerator % R.Significand);
-  const UInt128 Twice = UInt128(Remainder) * 2;
+  const TWide Numerator = Smaller ? TWide{L.Significand, 0}
+                                  : TWide{L.Significand >> 1, L.Significand << 63};
+  std::uint64_t Remainder;
+  const std::uint64_t Quotient = DivideWide(Numerator, R.Significand, Remainder);
+  // Twice the remainder against the divisor, without the carry out of 64
+  // bits.
   std::uint64_t Extra = 0;
-  if (Twice > R.Significand)
+  if (Remainder > R.Significand - Remainder)
     Extra = TopBit | 1;
-  else if (Twice == R.Significand)
+  else if (Remainder == R.Significand - Remainder)
     Extra = TopBit;
   else if (Remainder != 0)
     Extra = 1;

@@ -232,14 +232,93 @@ inline SoftExtended RoundPack(bool Negative, int Exponent, std::uint64_t Signifi
   return SoftExtended::FromFields(Negative, unsigned(Exponent), Significand);
 }
 
+// A 128-bit magnitude as two 64-bit words. WebAssembly has no 128-bit
+// multiply, divide or shift: the compiler's library calls for them cost
+// several times the few 64-bit operations below.
+struct TWide {
+  std::uint64_t High = 0;
+  std::uint64_t Low = 0;
+};
+
+// A·B from four products of 32-bit halves (each exact in 64 bits).
+inline TWide MultiplyWideByHalves(std::uint64_t A, std::uint64_t B)
+{
+  constexpr std::uint64_t Half = 0xffffffff;
+  const std::uint64_t Low = (A & Half) * (B & Half);
+  const std::uint64_t Cross1 = (A & Half) * (B >> 32);
+  const std::uint64_t Cross2 = (A >> 32) * (B & Half);
+  // Below 3 · 2^32: no carry is lost.
+  const std::uint64_t Middle = (Low >> 32) + (Cross1 & Half) + (Cross2 & Half);
+  return {(A >> 32) * (B >> 32) + (Cross1 >> 32) + (Cross2 >> 32) + (Middle >> 32),
+          (Middle << 32) | (Low & Half)};
+}
+
+// A·B: the CPU's 64×64-bit product where it has one.
+inline TWide MultiplyWide(std::uint64_t A, std::uint64_t B)
+{
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
+  const UInt128 Product = UInt128(A) * B;
+  return {std::uint64_t(Product >> 64), std::uint64_t(Product)};
+#else
+  return MultiplyWideByHalves(A, B);
+#endif
+}
+
+// Numerator / Divisor and its remainder, for a Divisor with its top bit
+// set and Numerator.High < Divisor (the quotient has 64 bits): two digits
+// of 32 bits, each estimated by a 64-bit division by the divisor's upper
+// half and corrected at most twice (Knuth's algorithm D, as Hacker's
+// Delight writes it for 64-bit words, divlu).
+inline std::uint64_t DivideWide(TWide Numerator, std::uint64_t Divisor, std::uint64_t& Remainder)
+{
+  constexpr std::uint64_t Base = std::uint64_t(1) << 32;
+  const std::uint64_t DivisorHigh = Divisor >> 32;
+  const std::uint64_t DivisorLow = Divisor & (Base - 1);
+  const std::uint64_t NumeratorHigh = Numerator.Low >> 32;
+  const std::uint64_t NumeratorLow = Numerator.Low & (Base - 1);
+  // Each estimate exceeds its digit by at most 2; the products compared
+  // stay within 64 bits (Rest < Base wherever the second is evaluated).
+  std::uint64_t High = Numerator.High / DivisorHigh;
+  std::uint64_t Rest = Numerator.High - High * DivisorHigh;
+  while (High >= Base || High * DivisorLow > Base * Rest + NumeratorHigh) {
+    --High;
+    Rest += DivisorHigh;
+    if (Rest >= Base)
+      break;
+  }
+  // The remainder after the first digit, below Divisor (so the words'
+  // wrap-around leaves it exact).
+  const std::uint64_t Partial = Numerator.High * Base + NumeratorHigh - High * Divisor;
+  std::uint64_t Low = Partial / DivisorHigh;
+  Rest = Partial - Low * DivisorHigh;
+  while (Low >= Base || Low * DivisorLow > Base * Rest + NumeratorLow) {
+    --Low;
+    Rest += DivisorHigh;
+    if (Rest >= Base)
+      break;
+  }
+  Remainder = Partial * Base + NumeratorLow - Low * Divisor;
+  return High * Base + Low;
+}
+
 // Normalises a 128-bit magnitude Wide × 2^(Exponent - Bias - 127) (not
 // zero) and rounds it.
-inline SoftExtended RoundPackWide(bool Negative, int Exponent, UInt128 Wide)
+inline SoftExtended RoundPackWide(bool Negative, int Exponent, TWide Wide)
 {
-  const auto High = std::uint64_t(Wide >> 64);
-  const int Shift = High != 0 ? std::countl_zero(High) : 64 + std::countl_zero(std::uint64_t(Wide));
-  Wide <<= Shift;
-  return RoundPack(Negative, Exponent - Shift, std::uint64_t(Wide >> 64), std::uint64_t(Wide));
+  int Shift;
+  if (Wide.High != 0) {
+    Shift = std::countl_zero(Wide.High);
+    if (Shift != 0) {
+      Wide.High = Wide.High << Shift | Wide.Low >> (64 - Shift);
+      Wide.Low <<= Shift;
+    }
+  } else {
+    const int LowShift = std::countl_zero(Wide.Low);
+    Shift = 64 + LowShift;
+    Wide.High = Wide.Low << LowShift;
+    Wide.Low = 0;
+  }
+  return RoundPack(Negative, Exponent - Shift, Wide.High, Wide.Low);
 }
 
 // The sum of two finite values of which Large has the larger magnitude.
@@ -248,28 +327,33 @@ inline SoftExtended AddMagnitudes(bool Negative, TUnpacked Large, TUnpacked Smal
   const int Difference = Large.Exponent - Small.Exponent;
   // Small aligned to Large as 128 bits, anything shifted further out kept
   // as a sticky lowest bit.
-  UInt128 Aligned;
-  if (Difference < 64) {
-    Aligned = (UInt128(Small.Significand) << 64) >> Difference;
+  const std::uint64_t Significand = Small.Significand;
+  TWide Aligned;
+  if (Difference == 0) {
+    Aligned = {Significand, 0};
+  } else if (Difference < 64) {
+    Aligned = {Significand >> Difference, Significand << (64 - Difference)};
+  } else if (Difference == 64) {
+    Aligned = {0, Significand};
   } else if (Difference < 128) {
-    Aligned = UInt128(Small.Significand) >> (Difference - 64);
-    if (Difference > 64 && (Small.Significand << (128 - Difference)) != 0)
-      Aligned |= 1;
+    Aligned = {0, Significand >> (Difference - 64)};
+    if ((Significand << (128 - Difference)) != 0)
+      Aligned.Low |= 1;
   } else {
-    Aligned = 1;
+    Aligned = {0, 1};
   }
-  const UInt128 Top = UInt128(Large.Significand) << 64;
+  // Large as the upper word of 128 bits.
+  const std::uint64_t Top = Large.Significand;
   if (!Subtract) {
-    const UInt128 Sum = Top + Aligned;
-    if (Sum < Top) {  // a carry out of the 128 bits: one more leading bit
-      const UInt128 Halved = (Sum >> 1) | (Sum & 1) | (UInt128(1) << 127);
-      return RoundPack(Negative, Large.Exponent + 1, std::uint64_t(Halved >> 64),
-                       std::uint64_t(Halved));
+    const std::uint64_t High = Top + Aligned.High;
+    if (High < Top) {  // a carry out of the 128 bits: one more leading bit
+      return RoundPack(Negative, Large.Exponent + 1, High >> 1 | TopBit,
+                       Aligned.Low >> 1 | High << 63 | (Aligned.Low & 1));
     }
-    return RoundPack(Negative, Large.Exponent, std::uint64_t(Sum >> 64), std::uint64_t(Sum));
+    return RoundPack(Negative, Large.Exponent, High, Aligned.Low);
   }
-  const UInt128 Rest = Top - Aligned;
-  if (Rest == 0)  // exact cancellation gives +0 when rounding to nearest
+  const TWide Rest = {Top - Aligned.High - std::uint64_t(Aligned.Low != 0), 0 - Aligned.Low};
+  if (Rest.High == 0 && Rest.Low == 0)  // exact cancellation gives +0 when rounding to nearest
     return Zero(false);
   return RoundPackWide(Negative, Large.Exponent, Rest);
 }
@@ -364,9 +448,9 @@ inline SoftExtended operator*(SoftExtended Left, SoftExtended Right)
   if (IsZero(Left) || IsZero(Right))
     return Zero(Negative);
   const TUnpacked L = Unpack(Left), R = Unpack(Right);
-  const UInt128 Product = UInt128(L.Significand) * R.Significand;
   // The product has 127 or 128 bits.
-  return RoundPackWide(Negative, L.Exponent + R.Exponent - Bias + 1, Product);
+  return RoundPackWide(Negative, L.Exponent + R.Exponent - Bias + 1,
+                       MultiplyWide(L.Significand, R.Significand));
 }
 
 inline SoftExtended::TOrder SoftExtended::Compare(SoftExtended Left, SoftExtended Right)

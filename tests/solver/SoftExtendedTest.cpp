@@ -228,6 +228,58 @@ TEST(SoftExtended, ComparesLikeIeee)
   EXPECT_EQ(Text(FieldsOf((-Soft(PlusThree)).AbsoluteValue())), Text(PlusThree));
 }
 
+#if defined(__SIZEOF_INT128__)
+// The 128-bit words of the operations, made of 64-bit ones for WebAssembly,
+// against the compiler's 128-bit arithmetic: the edges of each digit's
+// correction, and a few million generated operands.
+TEST(SoftExtended, WideWordsMatchTheCompilersArithmetic)
+{
+  using SoftExtendedDetail::DivideWide;
+  using SoftExtendedDetail::MultiplyWideByHalves;
+  using SoftExtendedDetail::TWide;
+  using UInt128 = unsigned __int128;
+  const auto Check = [](std::uint64_t High, std::uint64_t Low, std::uint64_t Divisor) {
+    const TWide Product = MultiplyWideByHalves(Low, Divisor);
+    const UInt128 Expected = UInt128(Low) * Divisor;
+    EXPECT_EQ(Product.High, std::uint64_t(Expected >> 64)) << Low << " * " << Divisor;
+    EXPECT_EQ(Product.Low, std::uint64_t(Expected)) << Low << " * " << Divisor;
+    Divisor |= TopBit;
+    High %= Divisor;
+    const UInt128 Numerator = UInt128(High) << 64 | Low;
+    std::uint64_t Remainder = 0;
+    const std::uint64_t Quotient = DivideWide({High, Low}, Divisor, Remainder);
+    EXPECT_EQ(Quotient, std::uint64_t(Numerator / Divisor)) << High << ":" << Low << " / " << Divisor;
+    EXPECT_EQ(Remainder, std::uint64_t(Numerator % Divisor)) << High << ":" << Low << " / " << Divisor;
+  };
+  const std::uint64_t Edges[] = {0,          1,          0xffffffff,         std::uint64_t(1) << 32,
+                                 TopBit,     TopBit | 1, TopBit | 0xffffffff, ~std::uint64_t(0),
+                                 ~TopBit,    0xffffffff00000000, 0x80000000ffffffff,
+                                 0xfffffffe00000001};
+  for (const std::uint64_t High : Edges)
+    for (const std::uint64_t Low : Edges)
+      for (const std::uint64_t Divisor : Edges) {
+        Check(High, Low, Divisor);
+        Check(Divisor - 1, Low, Divisor);  // the largest quotients
+      }
+  std::uint64_t State = 20270101;
+  const auto Next = [&] {
+    State = State * 6364136223846793005 + 1442695040888963407;
+    const std::uint64_t Bits = State ^ (State >> 29);
+    // Runs of ones and zeros too, where the estimates need correcting.
+    switch (State >> 62) {
+    case 0:
+      return Bits | (Bits << 17);
+    case 1:
+      return Bits & (Bits >> 13);
+    default:
+      return Bits;
+    }
+  };
+  for (int K = 0; K < 2'000'000; ++K)
+    Check(Next(), Next(), Next());
+}
+#endif
+
 #if defined(__x86_64__)
 
 // ------------------------------------------------ against the x87 unit
