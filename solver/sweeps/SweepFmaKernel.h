@@ -271,10 +271,43 @@ double RowSum(TFmaState& State, int K, int N, double Lower)
   return Sum;
 }
 
+// Where a term is at most this share of the sum before it, its plain sum
+// nearly always settles (PlainTermsSettled fails for about as large a share
+// of the terms); above it, the term is made from its product's exact error.
+constexpr double PlainShare = 0x1p-2;
+
+// Whether every lane of Product is at most PlainShare of |Sum|.
+template <class Ops>
+[[gnu::always_inline]] inline bool PlainFits(typename Ops::TVector Product, typename Ops::TVector Sum)
+{
+  const unsigned Fits = Ops::Bits(
+      Ops::LessEqual(Ops::Abs(Product), Ops::Mul(Ops::Abs(Sum), Ops::Broadcast(PlainShare))));
+  return Fits == (1u << Ops::Width) - 1;
+}
+
 // Terms J + Lane.. of a row without a fused multiply-add, as far as Count
-// lanes: Sum goes on through them (SerialTerm, from the vector's products
-// and their errors), and Before, NegatedTail and After take each term's sum
-// before, its negated tail and its sum after in its lane.
+// lanes, each the plain sum of Sum and its product: Sum goes on through
+// them, and Before and After take each term's sum before and after in its
+// lane.
+template <class Ops, int Lane = 0>
+[[gnu::always_inline]] inline void PlainTerms(typename Ops::TVector Product, int Count, double& Sum,
+                                              typename Ops::TVector& Before,
+                                              typename Ops::TVector& After)
+{
+  if constexpr (Lane < Ops::Width) {
+    if (Lane >= Count)
+      return;
+    Before = Ops::template Put<Lane>(Before, Sum);
+    Sum = Sum + Ops::template Get<Lane>(Product);
+    After = Ops::template Put<Lane>(After, Sum);
+    PlainTerms<Ops, Lane + 1>(Product, Count, Sum, Before, After);
+  }
+}
+
+// Terms J + Lane.. of a row as far as Count lanes, each from its product
+// and the product's exact error (SerialTerm): Sum goes on through them,
+// and Before, NegatedTail and After take each term's sum before, negated
+// tail and sum after in its lane.
 template <class Ops, int Lane = 0>
 [[gnu::always_inline]] inline void
 SerialTerms(typename Ops::TVector Product, typename Ops::TVector ProductLow, int Count, double& Sum,
@@ -292,6 +325,25 @@ SerialTerms(typename Ops::TVector Product, typename Ops::TVector ProductLow, int
     After = Ops::template Put<Lane>(After, Sum);
     SerialTerms<Ops, Lane + 1>(Product, ProductLow, Count, Sum, Before, NegatedTail, After);
   }
+}
+
+// Terms J.. of a row (Row, X) as far as Count lanes from Sum, each from its
+// product's exact error, and whether their proof from the very parts made
+// (PartsSettled) settles them all.
+template <class Ops>
+[[gnu::always_inline]] inline bool ExactTermsSettled(const double* Row, const double* X, int J,
+                                                     int Count, typename Ops::TVector Product,
+                                                     double& Sum)
+{
+  using TVector = typename Ops::TVector;
+  const TVector ProductLow = SplitProductError<Ops>(Ops::Load(Row + J), Ops::Load(X + J), Product);
+  TVector Before = Product;
+  TVector NegatedTail = Product;
+  TVector After = Product;
+  SerialTerms<Ops>(Product, ProductLow, Count, Sum, Before, NegatedTail, After);
+  const unsigned Settled = Ops::Bits(
+      PartsSettled<Ops>(Before, Product, Ops::Add(Before, Product), NegatedTail, After));
+  return (~Settled & LaneMask<Ops>(Count)) == 0;
 }
 
 // Terms From..To of row K one at a time, Sum going on through them, each
@@ -322,11 +374,15 @@ template <class Ops>
 
 // Steps 1-2 of row K without a fused multiply-add: its sum, from Lower, on
 // through the terms right of the diagonal, a vector of terms at a time.
-// The products and their errors come a vector at once, off the chain; the
-// sums lane by lane (the one serial dependency); and the vector's proof
-// from the very parts the chain made (PartsSettled: TermsProvedQuickly
-// would make them all again). A vector whose proof fails is made again one
-// term at a time by RepairTerms, from the sum before it.
+// Where the vector's terms are small beside the sum (PlainFits), the chain
+// is plain double, a product and a sum a term, so that each sum waits for
+// one addition only, and the vector's proof bounds the products' errors
+// instead of making them (PlainTermsSettled). Elsewhere, and where that
+// proof fails, each term comes from its product's exact error, five
+// additions on the chain, proved from the very parts made
+// (ExactTermsSettled). A vector left unsettled is made again one term at a
+// time by RepairTerms, from the sum before it; the chain goes on from
+// there.
 template <class Ops>
 double SplitRowSum(TFmaState& State, int K, int N, double Lower)
 {
@@ -337,23 +393,25 @@ double SplitRowSum(TFmaState& State, int K, int N, double Lower)
   int Repairs = State.Repairs[K];
   for (int J = K + 1; J <= N; J += Ops::Width) {
     const double SumBefore = Sum;
-    const TVector A = Ops::Load(Row + J);
-    const TVector Xs = Ops::Load(X + J);
-    const TVector Product = Ops::Mul(A, Xs);
-    const TVector ProductLow = SplitProductError<Ops>(A, Xs, Product);
+    const TVector Product = Ops::Mul(Ops::Load(Row + J), Ops::Load(X + J));
     const int Count = N - J + 1;
-    TVector Before = Product;
-    TVector NegatedTail = Product;
-    TVector After = Product;
-    SerialTerms<Ops>(Product, ProductLow, Count, Sum, Before, NegatedTail, After);
-    const unsigned Lanes = LaneMask<Ops>(Count);
-    const unsigned Failed =
-        State.ProofsFail
-            ? Lanes
-            : ~Ops::Bits(PartsSettled<Ops>(Before, Product, Ops::Add(Before, Product), NegatedTail,
-                                           After)) &
-                  Lanes;
-    if (Failed != 0) [[unlikely]] {
+    bool Settled = false;
+    if (!State.ProofsFail) {
+      if (PlainFits<Ops>(Product, Ops::Broadcast(SumBefore))) {
+        TVector Before = Product;
+        TVector After = Product;
+        PlainTerms<Ops>(Product, Count, Sum, Before, After);
+        Settled = (~Ops::Bits(PlainTermsSettled<Ops>(Before, Product, After)) &
+                   LaneMask<Ops>(Count)) == 0;
+        if (!Settled) [[unlikely]] {
+          Sum = SumBefore;
+          Settled = ExactTermsSettled<Ops>(Row, X, J, Count, Product, Sum);
+        }
+      } else {
+        Settled = ExactTermsSettled<Ops>(Row, X, J, Count, Product, Sum);
+      }
+    }
+    if (!Settled) [[unlikely]] {
       // (Through a copy: a sum whose address the repair takes would be
       // kept in memory, its store and load on the chain.)
       double Repaired = SumBefore;
@@ -400,47 +458,62 @@ double AddColumn(TFmaState& State, int K, int N, double Component)
 }
 
 
-// The vector of rows from I on in column K, whose proof failed: proved in
-// full and repaired by ProveColumn, from the sums before, Sum.
+// The vector of rows from I on in column K, whose plain terms' proof
+// failed: each term made again from its product's exact error; the lanes
+// that PartsSettled leaves are proved in full and repaired by ProveColumn,
+// from the sums before, Sum.
 template <class Ops>
-[[gnu::noinline]] unsigned RepairColumn(TFmaState& State, int K, int I, int N,
-                                        typename Ops::TVector Sum)
+[[gnu::noinline]] void RepairColumn(TFmaState& State, int K, int I, int N,
+                                    typename Ops::TVector Sum)
 {
+  const TTermParts<Ops> Parts(Sum, Ops::Load(State.At[K] + I), Ops::Broadcast(State.X[K]));
+  Ops::Store(State.Lower + I, Parts.Candidate);
+  const unsigned Settled = Ops::Bits(PartsSettled<Ops>(Sum, Parts.Product, Parts.Rounded,
+                                                       Parts.NegatedTail, Parts.Candidate));
+  if (!State.ProofsFail && (~Settled & LaneMask<Ops>(N - I + 1)) == 0)
+    return;
   Ops::Store(State.LowerBefore + I, Sum);
-  return ProveColumn<Ops>(State, K, I, N);
+  ProveColumn<Ops>(State, K, I, N);
 }
 
 // Column K's terms for the vector of rows from I on without a fused
-// multiply-add (see SplitAddColumn); returns the lanes repaired.
+// multiply-add: each the plain sum of the lower sum and its product where
+// the products are small beside the sums (PlainFits), else made from the
+// products' exact errors, and proved at once (see SplitAddColumn); false
+// where the vector was made again (its sums then in memory only).
 template <class Ops>
-[[gnu::always_inline]] inline unsigned AddToRowsProved(TFmaState& State, int K, int I, int N,
-                                                       const double* Column,
-                                                       typename Ops::TVector Factor,
-                                                       typename Ops::TVector& Added)
+[[gnu::always_inline]] inline bool AddToRowsProved(TFmaState& State, int K, int I, int N,
+                                                   const double* Column,
+                                                   typename Ops::TVector Factor,
+                                                   typename Ops::TVector& Added)
 {
   using TVector = typename Ops::TVector;
   const TVector Sum = Ops::Load(State.Lower + I);
-  const TTermParts<Ops> Parts(Sum, Ops::Load(Column + I), Factor);
-  Added = Parts.Candidate;
-  Ops::Store(State.Lower + I, Added);
-  if (I > State.LastFastRow)
-    return 0;
+  const TVector A = Ops::Load(Column + I);
+  const TVector Product = Ops::Mul(A, Factor);
   const unsigned Lanes = LaneMask<Ops>(N - I + 1);
-  const unsigned Failed =
-      State.ProofsFail
-          ? Lanes
-          : ~Ops::Bits(PartsSettled<Ops>(Sum, Parts.Product, Parts.Rounded, Parts.NegatedTail,
-                                         Added)) &
-                Lanes;
-  if (Failed == 0) [[likely]]
-    return 0;
-  return RepairColumn<Ops>(State, K, I, N, Sum);
+  unsigned Failed;
+  if (PlainFits<Ops>(Product, Sum)) {
+    Added = Ops::Add(Sum, Product);
+    Failed = ~Ops::Bits(PlainTermsSettled<Ops>(Sum, Product, Added)) & Lanes;
+  } else {
+    const TTermParts<Ops> Parts(Sum, A, Factor);
+    Added = Parts.Candidate;
+    Failed = ~Ops::Bits(PartsSettled<Ops>(Sum, Parts.Product, Parts.Rounded, Parts.NegatedTail,
+                                          Added)) &
+             Lanes;
+  }
+  Ops::Store(State.Lower + I, Added);
+  if (I > State.LastFastRow || (Failed == 0 && !State.ProofsFail)) [[likely]]
+    return true;
+  RepairColumn<Ops>(State, K, I, N, Sum);
+  return false;
 }
 
-// AddColumn without a fused multiply-add: each vector of terms is proved at
-// once from the parts that made it (PartsSettled), which costs less than
-// leaving the proof to the next row's chain, which would make the parts
-// again. Nothing is left to the next row.
+// AddColumn without a fused multiply-add: each vector of terms proved at
+// once (AddToRowsProved), which costs less than leaving the proof to the
+// next row's chain, where the terms would be made again. Nothing is left
+// to the next row.
 template <class Ops>
 double SplitAddColumn(TFmaState& State, int K, int N, double Component)
 {
@@ -452,12 +525,12 @@ double SplitAddColumn(TFmaState& State, int K, int N, double Component)
   const TVector Factor = Ops::Broadcast(Component);
   const double* Column = State.At[K];
   TVector First, Added;
-  const unsigned FirstRepaired = AddToRowsProved<Ops>(State, K, K + 1, N, Column, Factor, First);
+  const bool FirstKept = AddToRowsProved<Ops>(State, K, K + 1, N, Column, Factor, First);
   for (int I = K + 1 + Ops::Width; I <= N; I += Ops::Width)
     AddToRowsProved<Ops>(State, K, I, N, Column, Factor, Added);
   // Row K+1's lower sum from its register (reloaded, it would wait for its
-  // store), unless it was repaired: then in memory only.
-  return (FirstRepaired & 1) != 0 ? State.Lower[K + 1] : Ops::First(First);
+  // store), unless it was made again: then in memory only.
+  return FirstKept ? Ops::First(First) : State.Lower[K + 1];
 }
 
 // Steps 3-5 of row K, whose sum is Sum: the sum stored, the old component

@@ -30,6 +30,10 @@ constexpr double SmallestProved = 0x1p-900;
 constexpr double LargestProved = 0x1p1020;
 constexpr double OnSixtyFourBitsScale = 0x1.8p-11;
 
+// Half an ulp of a normal product against the product (see
+// PlainTermsSettled).
+constexpr double ProductErrorScale = 0x1p-53;
+
 // The bounds of the short term proof (see TermsProvedQuickly).
 constexpr double GapScale = 0x1.000000001p-64;  // 2^-64 (1 + 2^-36)
 constexpr double LimitScale = 0x1.ff7p-54;      // 2^-53 - 2^-63 - 2^-66
@@ -330,6 +334,46 @@ PartsSettled(typename Ops::TVector Sum, typename Ops::TVector Product, typename 
                   Ops::LessEqual(Ops::Abs(NegatedTail), Ops::Abs(Rounded)));
 }
 
+// Per lane: whether Rounded = Sum + Product, rounded, is what the rules
+// make of Sum + A·X, where Product is A·X rounded and its error is not
+// known: the plain term of a chain without a fused multiply-add.
+//
+// Let V = Sum + A·X exactly and E = A·X - Product: |E| <= 2^-53 |Product|
+// (half an ulp) for a normal product, |E| <= 2^-1075 below. TwoSum makes
+// NegatedLow exactly, Sum + Product = Rounded - NegatedLow, so |V -
+// Rounded| <= |NegatedLow| + |E|. The rules' two 64-bit roundings move V
+// by at most 2^-63 (1 + 2^-52) Magnitude (see TermsProvedInFull), and
+// Magnitude >= |Rounded| (1 - 2^-53) >= 2^-901, so 2^-72 Magnitude, what
+// RoundingBound leaves beyond that, exceeds 2^-1075 as well. Bound and
+// Distance round a few times, each by at most 2^-53 of what they round,
+// which HalfGapScale's factor 1 - 2^-50 outweighs, as in TermsProvedInFull:
+// Distance < HalfGap puts |NegatedLow| + |E| plus the rules' moves
+// strictly below the half gaps around Rounded. So V and the rules' 64-bit
+// result lie strictly inside Rounded's rounding interval: the rules give
+// Rounded, a finite double. An overflow anywhere gives an infinite or NaN
+// Magnitude or Distance, which fails; so does a Rounded below the range.
+// A zero product has no error: Rounded is Sum, settled where Sum is in
+// range.
+template <class Ops>
+typename Ops::TMask PlainTermsSettled(typename Ops::TVector Sum, typename Ops::TVector Product,
+                                      typename Ops::TVector Rounded)
+{
+  using TVector = typename Ops::TVector;
+  const TVector ProductPart = Ops::Sub(Rounded, Sum);
+  const TVector SumPart = Ops::Sub(Rounded, ProductPart);
+  const TVector NegatedLow = Ops::Add(Ops::Sub(SumPart, Sum), Ops::Sub(ProductPart, Product));
+  const TVector ProductSize = Ops::Abs(Product);
+  const TVector Magnitude = Ops::Add(Ops::Abs(Sum), ProductSize);
+  const TVector Size = Ops::Abs(Rounded);
+  const TVector Bound = Ops::Add(Ops::Mul(ProductSize, Ops::Broadcast(ProductErrorScale)),
+                                 Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound)));
+  const TVector Distance = Ops::Add(Ops::Abs(NegatedLow), Bound);
+  const TVector HalfGap = Ops::Mul(Ops::BinadeBelow(Size), Ops::Broadcast(HalfGapScale));
+  const auto InRange = Ops::And(Ops::LessEqual(Magnitude, Ops::Broadcast(LargestProved)),
+                                Ops::LessEqual(Ops::Broadcast(SmallestProved), Size));
+  return Ops::And(InRange, Ops::Less(Distance, HalfGap));
+}
+
 template <class Ops, bool Exactly = true>
 typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
                                       typename Ops::TVector X, typename Ops::TVector Stored)
@@ -560,6 +604,21 @@ inline TScaled Odd(TScaled Value)
 // remainder is at least half of |Difference| or of |Product|, and each of
 // the three roundings moves it by at most 2^-52 of that, so |Remainder|
 // stays above 2^-53 |Product| >= Bound: the test fails, rightly.
+// Quotient so rounds Difference / Diagonal without DifferenceLow, which can
+// take D / Diagonal past the midpoint, up to three half gaps from
+// Quotient. Where Quotient fails its test, its neighbour on the side that
+// Remainder points to takes the same one: the two differ by a power of
+// two, whose product with Diagonal is exact (about 2^-52 |Difference| >=
+// 2^-952, a normal double), so NeighbourRemainder, the one subtraction
+// rounded, is D - Neighbour · Diagonal to within 2^-52 of it plus the
+// errors of Remainder, at most 2^-50 of the neighbour's half gap times
+// |Diagonal| all told (Remainder is at most four of Quotient's half gaps
+// times |Diagonal|, and the neighbour's half gap at least half of
+// Quotient's). Its test then puts D / Diagonal within (1 - 2^-6 + 2^-49) of
+// the neighbour's smaller half gap, still at least 2^-61 · 2^e inside its
+// rounding interval, 2^e the neighbour's binade (checked in range like
+// Quotient's): the argument above, for the neighbour. A tie lies at the
+// midpoint next to the candidate whose remainder is the smaller.
 template <class Ops>
 double NewComponent(double B, double Sum, double Diagonal, double Reciprocal, bool ProofsFail)
 {
@@ -592,8 +651,23 @@ double NewComponent(double B, double Sum, double Diagonal, double Reciprocal, bo
     if (InRange) [[likely]] {
       if (AbsDouble(Remainder) < Bound) [[likely]]
         return Quotient;
+      // The neighbour of Quotient on the remainder's side, by the same test.
+      const bool Up = (Remainder > 0) == (Diagonal > 0);
+      const auto Bits = __builtin_bit_cast(std::uint64_t, Quotient);
+      const double Neighbour =
+          __builtin_bit_cast(double, (Quotient > 0) == Up ? Bits + 1 : Bits - 1);
+      const double NeighbourRemainder = Remainder - (Neighbour - Quotient) * Diagonal;
+      const double NeighbourSize = AbsDouble(Neighbour);
+      const bool NeighbourInRange =
+          SmallestQuotient <= NeighbourSize && NeighbourSize <= LargestQuotient;
+      if (NeighbourInRange && AbsDouble(NeighbourRemainder) <
+                                  AbsDouble(Diagonal) * BinadeBelowOf(NeighbourSize) * QuotientScale)
+        return Neighbour;
+      // A tie lies next to the candidate with the smaller remainder.
+      const bool Nearer = NeighbourInRange && AbsDouble(NeighbourRemainder) < AbsDouble(Remainder);
       double Tie;
-      if (QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Tie))
+      if (QuotientAtTie(Difference, DifferenceLow, Diagonal, Nearer ? Neighbour : Quotient,
+                        Nearer ? NeighbourRemainder : Remainder, Tie))
         return Tie;
     }
   }
