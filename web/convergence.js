@@ -44,8 +44,18 @@ window.JacobiConvergence = (() => {
   let Header = [];
   let Field = ',';
 
+  // Lets the browser repaint, deliver input and run the page's timers:
+  // resumes in a task queued behind them. A message, not a timer: the
+  // browser holds a timer set from a timer's task at least 4 ms, a fifth of
+  // the time of work that yields once a frame. (page.js yields with it too.)
+  const Turns = new MessageChannel();
+  const Waiting = [];
+  Turns.port1.onmessage = () => Waiting.shift()();
   function NextTask() {
-    return new Promise((Resolve) => setTimeout(Resolve, 0));
+    return new Promise((Resolve) => {
+      Waiting.push(Resolve);
+      Turns.port2.postMessage(null);
+    });
   }
 
   // ------------------------------------------------------ the history
@@ -263,6 +273,7 @@ window.JacobiConvergence = (() => {
       Running = false;
       setTimeout(Refresh, 0);
     },
+    NextTask,
     // The replay's turn to the page, about once a frame.
     async HistoryYield(SweepCount, Sweeps) {
       Status.textContent = `Calculando as iterações… ${SweepCount} de ${Sweeps}`;

@@ -198,15 +198,18 @@
   let SweepStart = 0;
   let StopRequested = false;
 
-  // Lets the browser repaint, deliver input and run the page's timers:
-  // resumes in a task queued behind them.
-  function NextTask() {
-    return new Promise((Resolve) => setTimeout(Resolve, 0));
-  }
+  // Lets the browser repaint, deliver input and run the page's timers
+  // (convergence.js).
+  const {NextTask} = window.JacobiConvergence;
 
   function BeginSweeps() {
     EndQuestions();
     Flush();
+    // A caret or selection in the transcript (the text area takes the focus
+    // when the page loads) costs the browser a walk through the whole text
+    // at every frame, which had the sweeps of a long transcript wait half
+    // their time: they run without one.
+    document.getSelection()?.removeAllRanges();
     TypedAhead.length = 0;
     Sweeping = true;
     StopRequested = false;
