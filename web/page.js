@@ -214,6 +214,11 @@
     Sweeping = true;
     StopRequested = false;
     SweepStart = performance.now();
+    // The last run's sweeps as a measure of the browser's performance
+    // timeline (its developer tools and the benchmarks read it).
+    performance.clearMarks('Sweeps');
+    performance.clearMeasures('Sweeps');
+    performance.mark('Sweeps');
   }
 
   // The run's turn to the page, about once a frame: shows the progress box
@@ -233,6 +238,7 @@
   }
 
   function EndSweeps() {
+    performance.measure('Sweeps', 'Sweeps');
     Sweeping = false;
     if (SweepProgress.open)
       SweepProgress.close();

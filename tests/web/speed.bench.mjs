@@ -1,15 +1,18 @@
 // The sweeps' speed where users meet them, side by side in one run: long
 // runs (tolerance 0, every sweep made) at orders 5, 10, 30 and 100 by the
 // native console, by the console built for node and, where JACOBI_WEB_DIR
-// is set, on the page in headless Chromium (timed from the last answer to
-// the run's end, one run each; its dialogs take about a frame each and
-// more, over ten minutes at order 100 here). Each order's system is bench/order100-input.sh's made
-// for that order. The consoles take turns, three times each, and the
-// table gives their medians and the ratios to the native console. Times
-// are printed, never checked: the machine is shared.
+// is set, on the page in headless Chromium. Each order's system is
+// bench/order100-input.sh's made for that order. The consoles take turns,
+// three times each, and the table gives their medians and the ratios to the
+// native console. The page runs each system three times from an answer file
+// ("Abrir respostas…", so that an order-100 run does not wait for 10,203
+// dialogs) and gives the median of its sweeps, the page's own measure
+// "Sweeps" (from the end of the questions to the last sweep). Times are
+// printed, never checked: the machine is shared.
 //   JACOBI_NATIVE_CONSOLE=... JACOBI_WASM_CONSOLE=... [JACOBI_WEB_DIR=...] node tests/web/speed.bench.mjs
 import {execFileSync, spawnSync} from 'node:child_process';
-import {cpus} from 'node:os';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {cpus, tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
@@ -62,29 +65,43 @@ function TimeConsole(Program, Input) {
   return {Time, Out: Result.stdout};
 }
 
-// Each order on the page, printed as it ends, beside the native median.
+// Each order on the page, three runs from an answer file, printed as it
+// ends beside the native median.
 async function TimePages(Rows) {
   const {Close, Launch, Serve} = await import('./Browser.mjs');
-  const {AnsweredRun} = await import('./ScriptedRun.mjs');
   const Server = await Serve();
   const Browser = await Launch('pt-BR');
   const Page = await Browser.newPage();
   await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
   await Page.waitForSelector('#Button2:not([disabled])');
-  console.log('order    sweeps     native       page   page/native  (one run each)');
+  const Folder = mkdtempSync(join(tmpdir(), 'jacobi-speed-'));
+  console.log(`order    sweeps     native       page   page/native  (sweeps, medians of ${Rounds})`);
   for (const Row of Rows) {
-    const Time = await AnsweredRun(Page, Answers(Row.Order, Row.Sweeps));
-    await Page.click('#Button1');
+    const File = join(Folder, `order-${Row.Order}.txt`);
+    writeFileSync(File, Answers(Row.Order, Row.Sweeps).join('\n') + '\n');
+    const Times = [];
+    for (let Round = 0; Round < Rounds; ++Round) {
+      await Page.evaluate(() => performance.clearMeasures('Sweeps'));
+      const [Chooser] = await Promise.all([Page.waitForFileChooser(), Page.click('#OpenAnswers')]);
+      await Chooser.accept([File]);
+      await Page.waitForFunction(() => performance.getEntriesByName('Sweeps', 'measure').length > 0 &&
+                                       !document.getElementById('Form1').inert,
+                                 {timeout: 0, polling: 50});
+      Times.push(await Page.evaluate(() => performance.getEntriesByName('Sweeps', 'measure')[0].duration));
+      await Page.click('#Button1');
+    }
+    const Time = Median(Times);
     console.log(`${String(Row.Order).padStart(5)} ${String(Row.Sweeps).padStart(9)} ` +
                 `${Row.Native.toFixed(0).padStart(10)} ${Time.toFixed(0).padStart(10)} ` +
                 `${(Time / Row.Native).toFixed(2).padStart(12)}x`);
   }
+  rmSync(Folder, {recursive: true, force: true});
   await Close(Browser);
   Server.close();
 }
 
 console.log(`== ${cpus()[0].model}, ${cpus().length} processors; node ${process.version}`);
-console.log('== long runs, tolerance 0: milliseconds (medians of 3 for the consoles), and ratios to native');
+console.log(`== long runs, tolerance 0: milliseconds (medians of ${Rounds}), and ratios to native`);
 console.log('order    sweeps     native       node   node/native');
 const Rows = [];
 for (const Run of Runs) {
