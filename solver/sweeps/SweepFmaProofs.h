@@ -30,7 +30,7 @@ constexpr double SmallestProved = 0x1p-900;
 constexpr double LargestProved = 0x1p1020;
 constexpr double OnSixtyFourBitsScale = 0x1.8p-11;
 
-// Half an ulp of a normal product against the product (see
+// Half an ulp of a normal product against its binade (see
 // PlainTermsSettled).
 constexpr double ProductErrorScale = 0x1p-53;
 
@@ -336,42 +336,43 @@ PartsSettled(typename Ops::TVector Sum, typename Ops::TVector Product, typename 
 
 // Per lane: whether Rounded = Sum + Product, rounded, is what the rules
 // make of Sum + A·X, where Product is A·X rounded and its error is not
-// known: the plain term of a chain without a fused multiply-add.
+// known: the plain term of a chain without a fused multiply-add, for a
+// product no larger than the sum.
 //
-// Let V = Sum + A·X exactly and E = A·X - Product: |E| <= 2^-53 |Product|
-// (half an ulp) for a normal product, |E| <= 2^-1075 below. TwoSum makes
-// NegatedLow exactly, Sum + Product = Rounded - NegatedLow, so |V -
-// Rounded| <= |NegatedLow| + |E|. The rules' two 64-bit roundings move V
-// by at most 2^-63 (1 + 2^-52) Magnitude (see TermsProvedInFull), and
-// Magnitude >= |Rounded| (1 - 2^-53) >= 2^-901, so 2^-72 Magnitude, what
-// RoundingBound leaves beyond that, exceeds 2^-1075 as well. Bound and
-// Distance round a few times, each by at most 2^-53 of what they round,
-// which HalfGapScale's factor 1 - 2^-50 outweighs, as in TermsProvedInFull:
-// Distance < HalfGap puts |NegatedLow| + |E| plus the rules' moves
-// strictly below the half gaps around Rounded. So V and the rules' 64-bit
-// result lie strictly inside Rounded's rounding interval: the rules give
-// Rounded, a finite double. An overflow anywhere gives an infinite or NaN
-// Magnitude or Distance, which fails; so does a Rounded below the range.
-// A zero product has no error: Rounded is Sum, settled where Sum is in
-// range.
+// Let V = Sum + A·X exactly and E = A·X - Product: |E| is at most half an
+// ulp of Product, 2^-53 Binade(Product), for a normal product, and at most
+// 2^-1075 below. Where |Product| <= |Sum|, Fast2Sum makes NegatedLow
+// exactly, Sum + Product = Rounded - NegatedLow (Dekker), so |V - Rounded|
+// <= |NegatedLow| + |E|. The rules' two 64-bit roundings move V by at most
+// 2^-63 (1 + 2^-52) Magnitude (see TermsProvedInFull), and Magnitude >=
+// |Rounded| (1 - 2^-53) >= 2^-901, so 2^-72 Magnitude, what RoundingBound
+// leaves beyond that, exceeds 2^-1075 as well. Bound and Distance round a
+// few times, each by at most 2^-53 of what they round, which HalfGapScale's
+// factor 1 - 2^-50 outweighs, as in TermsProvedInFull: Distance < HalfGap
+// puts |NegatedLow| + |E| plus the rules' moves strictly below the half
+// gaps around Rounded. So V and the rules' 64-bit result lie strictly
+// inside Rounded's rounding interval: the rules give Rounded, a finite
+// double. An overflow anywhere gives an infinite or NaN Magnitude or
+// Distance, which fails; so does a Rounded below the range. A zero product
+// has no error: Rounded is Sum, settled where Sum is in range.
 template <class Ops>
 typename Ops::TMask PlainTermsSettled(typename Ops::TVector Sum, typename Ops::TVector Product,
                                       typename Ops::TVector Rounded)
 {
   using TVector = typename Ops::TVector;
-  const TVector ProductPart = Ops::Sub(Rounded, Sum);
-  const TVector SumPart = Ops::Sub(Rounded, ProductPart);
-  const TVector NegatedLow = Ops::Add(Ops::Sub(SumPart, Sum), Ops::Sub(ProductPart, Product));
+  const TVector NegatedLow = Ops::Sub(Ops::Sub(Rounded, Sum), Product);
   const TVector ProductSize = Ops::Abs(Product);
-  const TVector Magnitude = Ops::Add(Ops::Abs(Sum), ProductSize);
+  const TVector SumSize = Ops::Abs(Sum);
+  const TVector Magnitude = Ops::Add(SumSize, ProductSize);
   const TVector Size = Ops::Abs(Rounded);
-  const TVector Bound = Ops::Add(Ops::Mul(ProductSize, Ops::Broadcast(ProductErrorScale)),
+  const TVector Bound = Ops::Add(Ops::Mul(Ops::Binade(Product), Ops::Broadcast(ProductErrorScale)),
                                  Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound)));
   const TVector Distance = Ops::Add(Ops::Abs(NegatedLow), Bound);
   const TVector HalfGap = Ops::Mul(Ops::BinadeBelow(Size), Ops::Broadcast(HalfGapScale));
   const auto InRange = Ops::And(Ops::LessEqual(Magnitude, Ops::Broadcast(LargestProved)),
                                 Ops::LessEqual(Ops::Broadcast(SmallestProved), Size));
-  return Ops::And(InRange, Ops::Less(Distance, HalfGap));
+  return Ops::And(Ops::And(InRange, Ops::LessEqual(ProductSize, SumSize)),
+                  Ops::Less(Distance, HalfGap));
 }
 
 template <class Ops, bool Exactly = true>

@@ -10,9 +10,11 @@
 namespace {
 
 // One term of a row sum: the product stays extended, the sum is rounded to
-// double when it is stored.
+// double when it is stored. (The operations inlined into it: the software
+// type's values then stay in registers, where each call would pass them
+// through memory.)
 template <bool Checked>
-double AddTerm(double Sum, double A, double X)
+[[gnu::flatten]] double AddTerm(double Sum, double A, double X)
 {
   const Extended Value = Extended(Sum) + Extended(A) * Extended(X);
   return Checked ? StoreDouble(Value) : RoundToDouble(Value);
@@ -153,7 +155,7 @@ double ExactRowTail(const double* Row, const double* X, int From, int To, double
   return Sum;
 }
 
-bool ExactTerm(double Sum, double A, double X, double& Result)
+[[gnu::flatten]] bool ExactTerm(double Sum, double A, double X, double& Result)
 {
   const Extended Value = Extended(Sum) + Extended(A) * Extended(X);
   if (!(Abs(Value) < DoubleOverflowBound))
