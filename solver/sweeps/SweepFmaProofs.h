@@ -10,10 +10,13 @@
 // only then to double. The proofs below show, from error-free
 // transformations computed off the chain of sums, that the exact value
 // lies so far inside the stored double's rounding interval that both
-// 64-bit roundings keep it there. Without a fused multiply-add the exact
-// error of a product comes from splitting its operands (SplitProductLow).
-// A term, quotient or comparison that they cannot settle is evaluated with
-// the extended type (SweepReference.h).
+// 64-bit roundings keep it there. Without a fused multiply-add a term is
+// either plain (the product and the sum, each rounded), proved by bounding
+// the product's error (PlainTermsSettled), or made as the double nearest to
+// the exact value from the product's exact error, which comes from
+// splitting its operands (SplitProductError), and proved from those very
+// parts (PartsSettled). A term, quotient or comparison that they cannot
+// settle is evaluated with the extended type (SweepReference.h).
 #pragma once
 
 #include <cstdint>
@@ -276,45 +279,6 @@ typename Ops::TMask InsideRoundingInterval(typename Ops::TVector Residue,
   return Ops::Less(Distance, HalfGap);
 }
 
-// Per lane: whether Stored, the chain's value of Sum + A·X (whatever way it
-// was made), is what the rules make of it, round64(Sum + round64(A·X))
-// rounded to double (call it y).
-//
-// Let V = Sum + A·X exactly (and below, Low and Tail the negations of
-// TTermParts' NegatedLow and NegatedTail). Step 1 gives A·X = Product +
-// ProductLow (exact where |A·X| >= 2^-969 with a fused multiply-add, or
-// where |Product| >= 2^-900 split; otherwise ProductLow errs by at most
-// 2^-1075, or 2^-1073 split: see ProductError) and Sum + Product = Rounded
-// + Low (TwoSum, exact). Step 2 rounds Tail = Low + ProductLow once (error
-// at most 2^-104 Magnitude, where Magnitude = |Sum| + |Product|), and step
-// 3 splits Rounded + Tail = Candidate + Residue exactly (Fast2Sum, for
-// |Tail| <= |Rounded|; Residue is negated too). So |V - Candidate| <=
-// |Residue| + 2^-104 Magnitude + 2^-1073.
-// The two 64-bit roundings move V by at most 2^-64 |A·X| + 2^-64 |Sum +
-// round64(A·X)| <= 2^-63 (1 + 2^-52) Magnitude. Slack, rounded from
-// 2^-63 (1 + 2^-9) Magnitude, exceeds both errors together (Magnitude >=
-// 2^-901 makes 2^-72 Magnitude dwarf 2^-1073). The half gaps around
-// Candidate (a quarter of its ulp below a power of two, half of it
-// elsewhere) are at least HalfGap / (1 - 2^-50), HalfGap made from the
-// binade below Size = |Candidate|; Distance < HalfGap then
-// bounds the exact |Residue| + Slack strictly below them despite Distance's
-// own rounding. So V and the 64-bit result both lie strictly inside
-// Candidate's rounding interval: y = Candidate = round(V) = Stored, and y
-// is finite, so the rules raise no overflow. (An overflow in ProductLow
-// gives a NaN or infinite Candidate, which no Stored equals in range.)
-// A zero A or X makes the product an exact zero; the rules then give Sum,
-// and so does the chain where it made Candidate, Sum + 0 (with the same
-// sign rules for zeros): a split product of zero and an operand beyond
-// 2^996 is a NaN instead.
-// Step 5 settles the exact ties of short coefficients, which step 4 cannot:
-// where the product is exact (ProductLow = 0, |Product| >= 2^-900 keeping
-// ProductLow exact) and Low is a multiple of 2^(r-63), r Rounded's binade,
-// V = Rounded + Low is a multiple of 2^(r-63) below 2^(r+1): it has at most
-// 64 bits, so neither 64-bit rounding moves it, and the rules' result is V
-// rounded once, Candidate. Adding and taking away Grid = 1.5 · 2^(r-11)
-// rounds Low (at most 2^(r-53)) to that multiple, exactly (Sterbenz), and
-// so it does -Low.
-// Without Exactly, only steps 1-4.
 // Step 4 on the parts of steps 1-3 (TTermParts, or SerialTerm's, the same
 // values): the distance from Candidate that the rules may reach, against
 // the half gap. The ranges keep every step exact and finite (and fail on a
@@ -375,6 +339,45 @@ typename Ops::TMask PlainTermsSettled(typename Ops::TVector Sum, typename Ops::T
                   Ops::Less(Distance, HalfGap));
 }
 
+// Per lane: whether Stored, the chain's value of Sum + A·X (whatever way it
+// was made), is what the rules make of it, round64(Sum + round64(A·X))
+// rounded to double (call it y).
+//
+// Let V = Sum + A·X exactly (and below, Low and Tail the negations of
+// TTermParts' NegatedLow and NegatedTail). Step 1 gives A·X = Product +
+// ProductLow (exact where |A·X| >= 2^-969 with a fused multiply-add, or
+// where |Product| >= 2^-900 split; otherwise ProductLow errs by at most
+// 2^-1075, or 2^-1073 split: see ProductError) and Sum + Product = Rounded
+// + Low (TwoSum, exact). Step 2 rounds Tail = Low + ProductLow once (error
+// at most 2^-104 Magnitude, where Magnitude = |Sum| + |Product|), and step
+// 3 splits Rounded + Tail = Candidate + Residue exactly (Fast2Sum, for
+// |Tail| <= |Rounded|; Residue is negated too). So |V - Candidate| <=
+// |Residue| + 2^-104 Magnitude + 2^-1073.
+// The two 64-bit roundings move V by at most 2^-64 |A·X| + 2^-64 |Sum +
+// round64(A·X)| <= 2^-63 (1 + 2^-52) Magnitude. Slack, rounded from
+// 2^-63 (1 + 2^-9) Magnitude, exceeds both errors together (Magnitude >=
+// 2^-901 makes 2^-72 Magnitude dwarf 2^-1073). The half gaps around
+// Candidate (a quarter of its ulp below a power of two, half of it
+// elsewhere) are at least HalfGap / (1 - 2^-50), HalfGap made from the
+// binade below Size = |Candidate|; Distance < HalfGap then
+// bounds the exact |Residue| + Slack strictly below them despite Distance's
+// own rounding. So V and the 64-bit result both lie strictly inside
+// Candidate's rounding interval: y = Candidate = round(V) = Stored, and y
+// is finite, so the rules raise no overflow. (An overflow in ProductLow
+// gives a NaN or infinite Candidate, which no Stored equals in range.)
+// A zero A or X makes the product an exact zero; the rules then give Sum,
+// and so does the chain where it made Candidate, Sum + 0 (with the same
+// sign rules for zeros): a split product of zero and an operand beyond
+// 2^996 is a NaN instead.
+// Step 5 settles the exact ties of short coefficients, which step 4 cannot:
+// where the product is exact (ProductLow = 0, |Product| >= 2^-900 keeping
+// ProductLow exact) and Low is a multiple of 2^(r-63), r Rounded's binade,
+// V = Rounded + Low is a multiple of 2^(r-63) below 2^(r+1): it has at most
+// 64 bits, so neither 64-bit rounding moves it, and the rules' result is V
+// rounded once, Candidate. Adding and taking away Grid = 1.5 · 2^(r-11)
+// rounds Low (at most 2^(r-53)) to that multiple, exactly (Sterbenz), and
+// so it does -Low.
+// Without Exactly, only steps 1-4.
 template <class Ops, bool Exactly = true>
 typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::TVector A,
                                       typename Ops::TVector X, typename Ops::TVector Stored)
@@ -606,13 +609,13 @@ inline TScaled Odd(TScaled Value)
 // the three roundings moves it by at most 2^-52 of that, so |Remainder|
 // stays above 2^-53 |Product| >= Bound: the test fails, rightly.
 // Quotient so rounds Difference / Diagonal without DifferenceLow, which can
-// take D / Diagonal past the midpoint, up to three half gaps from
-// Quotient. Where Quotient fails its test, its neighbour on the side that
+// take D / Diagonal past the midpoint, up to four of Quotient's smaller
+// half gaps from it. Where Quotient fails its test, its neighbour on the side that
 // Remainder points to takes the same one: the two differ by a power of
 // two, whose product with Diagonal is exact (about 2^-52 |Difference| >=
 // 2^-952, a normal double), so NeighbourRemainder, the one subtraction
-// rounded, is D - Neighbour · Diagonal to within 2^-52 of it plus the
-// errors of Remainder, at most 2^-50 of the neighbour's half gap times
+// rounded, is D - Neighbour · Diagonal to within 2^-53 of it plus the
+// errors of Remainder, less than 2^-49 of the neighbour's half gap times
 // |Diagonal| all told (Remainder is at most four of Quotient's half gaps
 // times |Diagonal|, and the neighbour's half gap at least half of
 // Quotient's). Its test then puts D / Diagonal within (1 - 2^-6 + 2^-49) of
