@@ -307,6 +307,56 @@ TYPED_TEST(SweepProofs, TheShortProofHoldsAtTheEndsOfTheRange)
   EXPECT_GT(Settled, 400000 / 4);
 }
 
+// Without a fused multiply-add the chain's terms are plain where the term
+// is small beside the sum, and made from the product's exact error
+// elsewhere: each proof must only ever accept the rules' value. Sums next
+// to a midpoint of their own grid (an odd number of half ulps of Sum in
+// the product, of any size up to Sum's, off by a few of its own last
+// places), where the product's rounding alone can take the plain sum to
+// the other side; A any double, so that the product rounds.
+TEST(SplitProofs, APlainOrExactTermThatSettlesIsTheRulesValue)
+{
+  TSystemGenerator Generator(5);
+  int Plain = 0, Exact = 0, Differing = 0;
+  const int Cases = 400000;
+  for (int Case = 0; Case < Cases; ++Case) {
+    const int Exponent = Generator.Chance(5) ? -1074 + Generator.Below(200)
+                         : Generator.Chance(5) ? 1023 - Generator.Below(60)
+                                               : Generator.Below(200) - 100;
+    const double Sum = Generator.Signed(Generator.Chance(10) ? std::ldexp(1.0, Exponent)
+                                                             : Generator.Scaled(Exponent));
+    const int Bits = 1 + Generator.Below(50);
+    const double Odd = 2 * std::floor(Generator.Unit() * std::ldexp(1.0, Bits - 1)) + 1;
+    const double Near = Odd * (1 + (Generator.Below(33) - 16) * 0x1p-52);
+    const double Wanted = Generator.Signed(std::ldexp(Near, Exponent - 53 - Generator.Below(2)));
+    const double A = Generator.Signed(Generator.Scaled(Generator.Below(21) - 10));
+    const double X = Wanted / A;
+    if (!std::isfinite(X) || X == 0)
+      continue;
+    const double Rule = RuleTerm(Sum, A, X);
+    const double Product = A * X;
+    const double PlainSum = Sum + Product;
+    Differing += !SameBits(PlainSum, Rule);
+    if (PlainTermsSettled<TDoubleOps>(Sum, Product, PlainSum)) {
+      ++Plain;
+      ASSERT_TRUE(SameBits(PlainSum, Rule)) << std::hexfloat << Sum << " + " << A << " * " << X;
+    }
+    double NegatedTail;
+    const double Candidate =
+        SerialTerm(Sum, Product, SplitProductError<TDoubleOps>(A, X, Product), NegatedTail);
+    if (PartsSettled<TDoubleOps>(Sum, Product, Sum + Product, NegatedTail, Candidate)) {
+      ++Exact;
+      ASSERT_TRUE(SameBits(Candidate, Rule))
+          << std::hexfloat << Sum << " + " << A << " * " << X << " (from the exact error)";
+    }
+  }
+  // The cases reach plain sums that are not the rules' value, and each
+  // proof settles most of the rest.
+  EXPECT_GT(Differing, Cases / 50);
+  EXPECT_GT(Plain, Cases / 4);
+  EXPECT_GT(Exact, Cases / 2);
+}
+
 TYPED_TEST(SweepProofs, OrdinaryTermsAreSettled)
 {
   // Sums that grow by far more than a factor 2 in one term among them: the
