@@ -458,20 +458,22 @@ double AddColumn(TFmaState& State, int K, int N, double Component)
 }
 
 
-// The vector of rows from I on in column K, whose plain terms' proof
-// failed: each term made again from its product's exact error; the lanes
-// that PartsSettled leaves are proved in full and repaired by ProveColumn,
-// from the sums before, Sum.
+// The vector of rows from I on in column K, whose proof failed: where its
+// terms were plain (Plain), each is made again from its product's exact
+// error, and only the lanes that PartsSettled leaves go further; those are
+// proved in full and repaired by ProveColumn, from the sums before, Sum.
 template <class Ops>
 [[gnu::noinline]] void RepairColumn(TFmaState& State, int K, int I, int N,
-                                    typename Ops::TVector Sum)
+                                    typename Ops::TVector Sum, bool Plain)
 {
-  const TTermParts<Ops> Parts(Sum, Ops::Load(State.At[K] + I), Ops::Broadcast(State.X[K]));
-  Ops::Store(State.Lower + I, Parts.Candidate);
-  const unsigned Settled = Ops::Bits(PartsSettled<Ops>(Sum, Parts.Product, Parts.Rounded,
-                                                       Parts.NegatedTail, Parts.Candidate));
-  if (!State.ProofsFail && (~Settled & LaneMask<Ops>(N - I + 1)) == 0)
-    return;
+  if (Plain) {
+    const TTermParts<Ops> Parts(Sum, Ops::Load(State.At[K] + I), Ops::Broadcast(State.X[K]));
+    Ops::Store(State.Lower + I, Parts.Candidate);
+    const unsigned Settled = Ops::Bits(PartsSettled<Ops>(Sum, Parts.Product, Parts.Rounded,
+                                                         Parts.NegatedTail, Parts.Candidate));
+    if (!State.ProofsFail && (~Settled & LaneMask<Ops>(N - I + 1)) == 0)
+      return;
+  }
   Ops::Store(State.LowerBefore + I, Sum);
   ProveColumn<Ops>(State, K, I, N);
 }
@@ -493,7 +495,8 @@ template <class Ops>
   const TVector Product = Ops::Mul(A, Factor);
   const unsigned Lanes = LaneMask<Ops>(N - I + 1);
   unsigned Failed;
-  if (PlainFits<Ops>(Product, Sum)) {
+  const bool Plain = PlainFits<Ops>(Product, Sum);
+  if (Plain) {
     Added = Ops::Add(Sum, Product);
     Failed = ~Ops::Bits(PlainTermsSettled<Ops>(Sum, Product, Added)) & Lanes;
   } else {
@@ -506,7 +509,7 @@ template <class Ops>
   Ops::Store(State.Lower + I, Added);
   if (I > State.LastFastRow || (Failed == 0 && !State.ProofsFail)) [[likely]]
     return true;
-  RepairColumn<Ops>(State, K, I, N, Sum);
+  RepairColumn<Ops>(State, K, I, N, Sum, Plain);
   return false;
 }
 

@@ -206,7 +206,9 @@ struct TTermParts {
 
 // Steps 1-3 of a term without a fused multiply-add in one double, from
 // Product and ProductLow (A·X = Product + ProductLow, see ProductError):
-// TTermParts' Candidate, and its NegatedTail, the same bits. This is the
+// TTermParts' Candidate, and its NegatedTail, the same bits wherever Sum +
+// Product does not overflow (where it does, Candidate is a NaN under both,
+// NegatedTail maybe infinite here and a NaN there, and every proof fails). This is the
 // chain of a row, where every addition waits for the one before, so where
 // |Sum| >= |Product| the low part comes from Fast2Sum, two additions after
 // Rounded where TwoSum takes four: Dekker's condition makes ProductPart =
@@ -317,8 +319,10 @@ PartsSettled(typename Ops::TVector Sum, typename Ops::TVector Product, typename 
 // gaps around Rounded. So V and the rules' 64-bit result lie strictly
 // inside Rounded's rounding interval: the rules give Rounded, a finite
 // double. An overflow anywhere gives an infinite or NaN Magnitude or
-// Distance, which fails; so does a Rounded below the range. A zero product
-// has no error: Rounded is Sum, settled where Sum is in range.
+// Distance, which fails; so does a Rounded below the range. A zero A or X
+// makes an exact zero product: Rounded is Sum, settled where Sum is in
+// range (a product that underflows to zero is one below the normal range,
+// as above).
 template <class Ops>
 typename Ops::TMask PlainTermsSettled(typename Ops::TVector Sum, typename Ops::TVector Product,
                                       typename Ops::TVector Rounded)
@@ -609,20 +613,20 @@ inline TScaled Odd(TScaled Value)
 // the three roundings moves it by at most 2^-52 of that, so |Remainder|
 // stays above 2^-53 |Product| >= Bound: the test fails, rightly.
 // Quotient so rounds Difference / Diagonal without DifferenceLow, which can
-// take D / Diagonal past the midpoint, up to four of Quotient's smaller
-// half gaps from it. Where Quotient fails its test, its neighbour on the side that
-// Remainder points to takes the same one: the two differ by a power of
-// two, whose product with Diagonal is exact (about 2^-52 |Difference| >=
-// 2^-952, a normal double), so NeighbourRemainder, the one subtraction
-// rounded, is D - Neighbour · Diagonal to within 2^-53 of it plus the
-// errors of Remainder, less than 2^-49 of the neighbour's half gap times
-// |Diagonal| all told (Remainder is at most four of Quotient's half gaps
-// times |Diagonal|, and the neighbour's half gap at least half of
-// Quotient's). Its test then puts D / Diagonal within (1 - 2^-6 + 2^-49) of
-// the neighbour's smaller half gap, still at least 2^-61 · 2^e inside its
-// rounding interval, 2^e the neighbour's binade (checked in range like
-// Quotient's): the argument above, for the neighbour. A tie lies at the
-// midpoint next to the candidate whose remainder is the smaller.
+// take D / Diagonal past the midpoint, up to about four of Quotient's
+// smaller half gaps from it. Where Quotient fails its test, its neighbour
+// on the side that Remainder points to takes the same one: the two differ
+// by a power of two, whose product with Diagonal is exact (about 2^-52
+// |Difference| >= 2^-952, a normal double), so NeighbourRemainder, the one
+// subtraction rounded, is D - Neighbour · Diagonal to within 2^-53 of it
+// plus the errors of Remainder, less than 2^-49 of the neighbour's half gap
+// times |Diagonal| all told (Remainder is about four of Quotient's half
+// gaps times |Diagonal| at most, and the neighbour's half gap at least half
+// of Quotient's). Its test then puts D / Diagonal within (1 - 2^-6 + 2^-49)
+// of the neighbour's smaller half gap, still at least 2^-61 · 2^e inside
+// its rounding interval, 2^e the neighbour's binade (checked in range like
+// Quotient's): the argument above, for the neighbour. A tie can only lie at
+// the midpoint next to Quotient, within one and a half ulps of it.
 template <class Ops>
 double NewComponent(double B, double Sum, double Diagonal, double Reciprocal, bool ProofsFail)
 {
@@ -667,11 +671,8 @@ double NewComponent(double B, double Sum, double Diagonal, double Reciprocal, bo
       if (NeighbourInRange && AbsDouble(NeighbourRemainder) <
                                   AbsDouble(Diagonal) * BinadeBelowOf(NeighbourSize) * QuotientScale)
         return Neighbour;
-      // A tie lies next to the candidate with the smaller remainder.
-      const bool Nearer = NeighbourInRange && AbsDouble(NeighbourRemainder) < AbsDouble(Remainder);
       double Tie;
-      if (QuotientAtTie(Difference, DifferenceLow, Diagonal, Nearer ? Neighbour : Quotient,
-                        Nearer ? NeighbourRemainder : Remainder, Tie))
+      if (QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Tie))
         return Tie;
     }
   }
