@@ -278,7 +278,8 @@ constexpr double PlainShare = 0x1p-2;
 
 // Whether every lane of Product is at most PlainShare of |Sum|.
 template <class Ops>
-[[gnu::always_inline]] inline bool PlainFits(typename Ops::TVector Product, typename Ops::TVector Sum)
+[[gnu::always_inline]] inline bool PlainFits(typename Ops::TVector Product,
+                                             typename Ops::TVector Sum)
 {
   const unsigned Fits = Ops::Bits(
       Ops::LessEqual(Ops::Abs(Product), Ops::Mul(Ops::Abs(Sum), Ops::Broadcast(PlainShare))));
@@ -458,6 +459,21 @@ double AddColumn(TFmaState& State, int K, int N, double Component)
 }
 
 
+// Column K's terms Sum + A·Factor for a vector of rows, each made from its
+// product's exact error, into Added; returns the lanes that their proof from
+// those very parts (PartsSettled) leaves.
+template <class Ops>
+[[gnu::always_inline]] inline unsigned
+ExactColumnTerms(typename Ops::TVector Sum, typename Ops::TVector A, typename Ops::TVector Factor,
+                 unsigned Lanes, typename Ops::TVector& Added)
+{
+  const TTermParts<Ops> Parts(Sum, A, Factor);
+  Added = Parts.Candidate;
+  return ~Ops::Bits(PartsSettled<Ops>(Sum, Parts.Product, Parts.Rounded, Parts.NegatedTail,
+                                      Added)) &
+         Lanes;
+}
+
 // The vector of rows from I on in column K, whose proof failed: where its
 // terms were plain (Plain), each is made again from its product's exact
 // error, and only the lanes that PartsSettled leaves go further; those are
@@ -467,11 +483,12 @@ template <class Ops>
                                     typename Ops::TVector Sum, bool Plain)
 {
   if (Plain) {
-    const TTermParts<Ops> Parts(Sum, Ops::Load(State.At[K] + I), Ops::Broadcast(State.X[K]));
-    Ops::Store(State.Lower + I, Parts.Candidate);
-    const unsigned Settled = Ops::Bits(PartsSettled<Ops>(Sum, Parts.Product, Parts.Rounded,
-                                                         Parts.NegatedTail, Parts.Candidate));
-    if (!State.ProofsFail && (~Settled & LaneMask<Ops>(N - I + 1)) == 0)
+    typename Ops::TVector Added;
+    const unsigned Failed =
+        ExactColumnTerms<Ops>(Sum, Ops::Load(State.At[K] + I), Ops::Broadcast(State.X[K]),
+                              LaneMask<Ops>(N - I + 1), Added);
+    Ops::Store(State.Lower + I, Added);
+    if (!State.ProofsFail && Failed == 0)
       return;
   }
   Ops::Store(State.LowerBefore + I, Sum);
@@ -500,11 +517,7 @@ template <class Ops>
     Added = Ops::Add(Sum, Product);
     Failed = ~Ops::Bits(PlainTermsSettled<Ops>(Sum, Product, Added)) & Lanes;
   } else {
-    const TTermParts<Ops> Parts(Sum, A, Factor);
-    Added = Parts.Candidate;
-    Failed = ~Ops::Bits(PartsSettled<Ops>(Sum, Parts.Product, Parts.Rounded, Parts.NegatedTail,
-                                          Added)) &
-             Lanes;
+    Failed = ExactColumnTerms<Ops>(Sum, A, Factor, Lanes, Added);
   }
   Ops::Store(State.Lower + I, Added);
   if (I > State.LastFastRow || (Failed == 0 && !State.ProofsFail)) [[likely]]

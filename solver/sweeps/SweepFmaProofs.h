@@ -281,22 +281,33 @@ typename Ops::TMask InsideRoundingInterval(typename Ops::TVector Residue,
   return Ops::Less(Distance, HalfGap);
 }
 
+// Per lane: whether a term of Magnitude |Sum| + |Product| and of size Size
+// lies in the range where the steps of the term proofs are exact and finite
+// (false on a non-finite sum).
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::TMask InProvedRange(typename Ops::TVector Magnitude,
+                                                                typename Ops::TVector Size)
+{
+  return Ops::And(Ops::LessEqual(Magnitude, Ops::Broadcast(LargestProved)),
+                  Ops::LessEqual(Ops::Broadcast(SmallestProved), Size));
+}
+
 // Step 4 on the parts of steps 1-3 (TTermParts, or SerialTerm's, the same
 // values): the distance from Candidate that the rules may reach, against
 // the half gap. The ranges keep every step exact and finite (and fail on a
 // non-finite sum).
 template <class Ops>
 [[gnu::always_inline]] inline typename Ops::TMask
-PartsSettled(typename Ops::TVector Sum, typename Ops::TVector Product, typename Ops::TVector Rounded,
-             typename Ops::TVector NegatedTail, typename Ops::TVector Candidate)
+PartsSettled(typename Ops::TVector Sum, typename Ops::TVector Product,
+             typename Ops::TVector Rounded, typename Ops::TVector NegatedTail,
+             typename Ops::TVector Candidate)
 {
   using TVector = typename Ops::TVector;
   const TVector Residue = Ops::Add(NegatedTail, Ops::Sub(Candidate, Rounded));
   const TVector Magnitude = Ops::Add(Ops::Abs(Sum), Ops::Abs(Product));
   const TVector Size = Ops::Abs(Candidate);
-  const auto InRange = Ops::And(Ops::LessEqual(Magnitude, Ops::Broadcast(LargestProved)),
-                                Ops::LessEqual(Ops::Broadcast(SmallestProved), Size));
-  return Ops::And(Ops::And(InRange, InsideRoundingInterval<Ops>(Residue, Magnitude, Size)),
+  return Ops::And(Ops::And(InProvedRange<Ops>(Magnitude, Size),
+                           InsideRoundingInterval<Ops>(Residue, Magnitude, Size)),
                   Ops::LessEqual(Ops::Abs(NegatedTail), Ops::Abs(Rounded)));
 }
 
@@ -337,9 +348,8 @@ typename Ops::TMask PlainTermsSettled(typename Ops::TVector Sum, typename Ops::T
                                  Ops::Mul(Magnitude, Ops::Broadcast(RoundingBound)));
   const TVector Distance = Ops::Add(Ops::Abs(NegatedLow), Bound);
   const TVector HalfGap = Ops::Mul(Ops::BinadeBelow(Size), Ops::Broadcast(HalfGapScale));
-  const auto InRange = Ops::And(Ops::LessEqual(Magnitude, Ops::Broadcast(LargestProved)),
-                                Ops::LessEqual(Ops::Broadcast(SmallestProved), Size));
-  return Ops::And(Ops::And(InRange, Ops::LessEqual(ProductSize, SumSize)),
+  return Ops::And(Ops::And(InProvedRange<Ops>(Magnitude, Size),
+                           Ops::LessEqual(ProductSize, SumSize)),
                   Ops::Less(Distance, HalfGap));
 }
 
@@ -400,9 +410,7 @@ typename Ops::TMask TermsProvedInFull(typename Ops::TVector Sum, typename Ops::T
     return Settled;
   const TVector Magnitude = Ops::Add(Ops::Abs(Sum), Ops::Abs(Product));
   const TVector Largest = Ops::Broadcast(LargestProved);
-  const auto InRange =
-      Ops::And(Ops::LessEqual(Magnitude, Largest),
-               Ops::LessEqual(Ops::Broadcast(SmallestProved), Ops::Abs(Candidate)));
+  const auto InRange = InProvedRange<Ops>(Magnitude, Ops::Abs(Candidate));
   const TVector Zero = Ops::Broadcast(0.0);
   const auto ZeroProduct =
       Ops::And(Ops::And(Ops::Or(Ops::Equal(A, Zero), Ops::Equal(X, Zero)),
@@ -650,26 +658,24 @@ double NewComponent(double B, double Sum, double Diagonal, double Reciprocal, bo
       const double ProductLow = SplitProductError<TDoubleOps>(Quotient, Diagonal, Product);
       Remainder = ((Difference - Product) - ProductLow) + DifferenceLow;
     }
-    const double Size = AbsDouble(Quotient);
-    const double Bound = AbsDouble(Diagonal) * BinadeBelowOf(Size) * QuotientScale;
-    const bool InRange =
-        SmallestQuotient <= Size && Size <= LargestQuotient &&
-        SmallestQuotient <= AbsDouble(Difference) && AbsDouble(Difference) <= LargestQuotient &&
-        SmallestQuotient <= AbsDouble(Diagonal) && AbsDouble(Diagonal) <= LargestQuotient;
-    if (InRange) [[likely]] {
-      if (AbsDouble(Remainder) < Bound) [[likely]]
+    const auto InRange = [](double Value) {
+      return SmallestQuotient <= AbsDouble(Value) && AbsDouble(Value) <= LargestQuotient;
+    };
+    // The test below, for a candidate and its remainder.
+    const auto Settled = [&](double Candidate, double CandidateRemainder) {
+      const double Bound =
+          AbsDouble(Diagonal) * BinadeBelowOf(AbsDouble(Candidate)) * QuotientScale;
+      return InRange(Candidate) && AbsDouble(CandidateRemainder) < Bound;
+    };
+    if (InRange(Quotient) && InRange(Difference) && InRange(Diagonal)) [[likely]] {
+      if (Settled(Quotient, Remainder)) [[likely]]
         return Quotient;
       // The neighbour of Quotient on the remainder's side, by the same test.
       const bool Up = (Remainder > 0) == (Diagonal > 0);
       const auto Bits = __builtin_bit_cast(std::uint64_t, Quotient);
       const double Neighbour =
           __builtin_bit_cast(double, (Quotient > 0) == Up ? Bits + 1 : Bits - 1);
-      const double NeighbourRemainder = Remainder - (Neighbour - Quotient) * Diagonal;
-      const double NeighbourSize = AbsDouble(Neighbour);
-      const bool NeighbourInRange =
-          SmallestQuotient <= NeighbourSize && NeighbourSize <= LargestQuotient;
-      if (NeighbourInRange && AbsDouble(NeighbourRemainder) <
-                                  AbsDouble(Diagonal) * BinadeBelowOf(NeighbourSize) * QuotientScale)
+      if (Settled(Neighbour, Remainder - (Neighbour - Quotient) * Diagonal))
         return Neighbour;
       double Tie;
       if (QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Tie))
