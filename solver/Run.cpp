@@ -1,32 +1,11 @@
 #include "Run.h"
 
-#include <cfenv>
-
 #include "LinearSystem.h"
 #include "arithmetic/Arithmetic.h"
+#include "arithmetic/FloatEnvironment.h"
 #include "numbers/NumberText.h"
 
 namespace {
-
-// Runs the run's arithmetic in the default environment (round to nearest,
-// no traps; on x86-64 also x87 extended precision, elsewhere no flush to
-// zero), whatever the caller left, and restores the caller's environment
-// (control words and the sticky flags that ordinary rounding sets) when
-// the run ends, however it ends.
-class TFloatEnvironmentGuard {
-public:
-  TFloatEnvironmentGuard()
-  {
-    std::fegetenv(&Saved);
-    std::fesetenv(FE_DFL_ENV);
-  }
-  ~TFloatEnvironmentGuard() { std::fesetenv(&Saved); }
-  TFloatEnvironmentGuard(const TFloatEnvironmentGuard&) = delete;
-  TFloatEnvironmentGuard& operator=(const TFloatEnvironmentGuard&) = delete;
-
-private:
-  std::fenv_t Saved;
-};
 
 // Asks for a real and stores it into a double.
 double AskReal(TPlatform& Platform, std::string_view Caption, std::string_view Prompt)

@@ -1,12 +1,15 @@
 #include "history/RunHistory.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
 
 #include "Errors.h"
 #include "arithmetic/Arithmetic.h"
+#include "arithmetic/FloatEnvironment.h"
 #include "numbers/NumberText.h"
+#include "sweeps/Iterate.h"
 #include "sweeps/SweepReference.h"
 
 namespace {
@@ -35,43 +38,114 @@ double Residual(const TLinearSystem& System)
   return Largest;
 }
 
+// The largest of |x[i]|, and the relative change of Change against it.
+double RelativeChange(const TLinearSystem& System, double Change)
+{
+  double Largest = 0;
+  for (int I = 1; I <= System.Order; ++I)
+    Largest = std::fmax(Largest, std::fabs(System.X[I]));
+  return Largest == 0 ? std::nan("") : Change / Largest;
+}
+
 TSweepRecord Record(const TLinearSystem& System, double Change)
 {
   TSweepRecord Sweep;
   Sweep.Sweep = System.SweepCount;
   Sweep.X.assign(System.X + 1, System.X + 1 + System.Order);
   Sweep.Change = Change;
+  Sweep.RelativeChange = System.SweepCount == 0 ? std::nan("") : RelativeChange(System, Change);
   Sweep.Residual = Residual(System);
   return Sweep;
 }
 
-// One sweep of the reference, as ExactSweep makes it (the same row sums,
-// quotients and order, the overflow tests skipped where Limit shows none
-// can fail), returning the largest change.
-double RecordingSweep(TLinearSystem& System, TRowSumLimit& Limit)
-{
-  Extended Largest = Extended(0.0);
-  for (int I = 1; I <= System.Order; ++I) {
-    // Steps 1-2: the row sum.
-    const double Sum = ExactRowSum(System.A[I], System.X, I, System.Order,
-                                   !(Limit.LargestX <= Limit.LargestSafeX));
-    System.RowSum[I] = Sum;
-    // Step 3.
-    const double Previous = System.X[I];
-    System.PreviousX = Previous;
-    // Step 4.
-    const double Next = ExactComponent(System.B[I], Sum, System.A[I][I]);
-    System.X[I] = Next;
-    if (Abs(Extended(Next)) > Limit.LargestX)
-      Limit.LargestX = Abs(Extended(Next));
-    // Step 5's change, unrounded.
-    const Extended Change = Abs(Extended(Previous) - Extended(Next));
-    if (Change > Largest)
-      Largest = Change;
-    if (ExactChangeBelow(Previous, Next, System.Tolerance))
-      ++System.ConvergedCount;
+// Records the sweeps the history keeps as the sweeps end. Sweep k's
+// change of row i is |x[i] before the sweep - x[i] after it|: the previous
+// value that the stop test compares is the one the sweep before left, as
+// the update is in place. The iterate before a kept sweep is copied, the
+// others are not looked at.
+class TRecorder final : public TSweepObserver {
+public:
+  TRecorder(TRunHistory& History, const TLinearSystem& System, TSweepMonitor* Monitor)
+      : History(History), Monitor(Monitor),
+        FirstOfLast(std::int64_t(History.SweepCount) - HistoryLastSweeps + 1)
+  {
+    History.Sweeps.push_back(Record(System, 0));
+    Before.assign(System.X + 1, System.X + 1 + System.Order);
   }
-  return ToDoubleOrInfinity(Largest);
+
+  void SweepDone(const TLinearSystem& System) override
+  {
+    const std::int32_t K = System.SweepCount;
+    if (Kept(K)) {
+      Extended Largest = Extended(0.0);
+      for (int I = 1; I <= System.Order; ++I) {
+        const Extended Change = Abs(Extended(Before[std::size_t(I - 1)]) - Extended(System.X[I]));
+        if (Change > Largest)
+          Largest = Change;
+      }
+      History.Sweeps.push_back(Record(System, ToDoubleOrInfinity(Largest)));
+      // A record's residual costs as much as a sweep of the reference:
+      // the monitor is asked after about LookTerms of them.
+      Terms += std::int64_t(System.Order) * System.Order;
+      if (Terms >= LookTerms && K < History.SweepCount && Monitor != nullptr) {
+        Terms = 0;
+        if (!Monitor->ContinueSweeps(K, History.SweepCount))
+          throw EIterationStopped(K);
+      }
+    }
+    if (Kept(std::int64_t(K) + 1))
+      std::copy(System.X + 1, System.X + 1 + System.Order, Before.begin());
+  }
+
+private:
+  static constexpr std::int64_t LookTerms = std::int64_t(1) << 14;
+
+  bool Kept(std::int64_t Sweep) const
+  {
+    return Sweep <= History.SweepCount && (Sweep <= HistoryFirstSweeps || Sweep >= FirstOfLast);
+  }
+
+  TRunHistory& History;
+  TSweepMonitor* Monitor;
+  const std::int64_t FirstOfLast;
+  std::vector<double> Before;
+  std::int64_t Terms = 0;
+};
+
+// The replay's record, and the sweeps: Sweeps(System, Observer) makes
+// System.MaxIterations sweeps with Observer looking on.
+template <class TSweeps>
+TRunHistory Replay(const TRunStart& Start, std::int32_t SweepCount, TSweepMonitor* Monitor,
+                   TSweeps&& Sweeps)
+{
+  TRunHistory History;
+  if (Start.Order < 1 || Start.Order > MaxOrder)
+    return History;
+  History.Order = Start.Order;
+  History.SweepCount = SweepCount > 0 ? SweepCount : 0;
+  // The run's sweeps' environment, so that the bits are the run's.
+  TFloatEnvironmentGuard Guard;
+
+  // Step 1: the record as the run's sweeps found it (80 KB: on the heap).
+  // The stop test passes no row (a tolerance of 0), so that exactly the
+  // run's complete sweeps are made; it changes no iterate.
+  const auto System = std::make_unique<TLinearSystem>();
+  const int Order = Start.Order;
+  System->Order = Order;
+  System->MaxIterations = History.SweepCount;
+  System->Tolerance = 0;
+  for (int I = 1; I <= Order; ++I) {
+    for (int J = 1; J <= Order; ++J)
+      System->A[I][J] = Start.A[std::size_t(I - 1) * Order + (J - 1)];
+    System->B[I] = Start.B[I - 1];
+    System->X[I] = Start.X[I - 1];
+  }
+
+  // Step 2: sweep 0, then the run's sweeps, the kept ones recorded.
+  System->SweepCount = 0;
+  TRecorder Recorder(History, *System, Monitor);
+  Sweeps(*System, &Recorder);
+  return History;
 }
 
 }  // namespace
@@ -97,56 +171,23 @@ bool TRunHistory::Omitted() const
 
 TRunHistory ReplayRun(const TRunStart& Start, std::int32_t SweepCount, TSweepMonitor* Monitor)
 {
-  TRunHistory History;
-  if (Start.Order < 1 || Start.Order > MaxOrder)
-    return History;
-  History.Order = Start.Order;
-  History.SweepCount = SweepCount > 0 ? SweepCount : 0;
+  return Replay(Start, SweepCount, Monitor, [&](TLinearSystem& System, TSweepObserver* Observer) {
+    Iterate(System, Monitor, Observer);
+  });
+}
 
-  // Step 1: the record as the run's sweeps found it (80 KB: on the heap).
-  const auto System = std::make_unique<TLinearSystem>();
-  const int Order = Start.Order;
-  System->Order = Order;
-  System->MaxIterations = History.SweepCount;
-  System->Tolerance = Start.Tolerance;
-  for (int I = 1; I <= Order; ++I) {
-    for (int J = 1; J <= Order; ++J)
-      System->A[I][J] = Start.A[std::size_t(I - 1) * Order + (J - 1)];
-    System->B[I] = Start.B[I - 1];
-    System->X[I] = Start.X[I - 1];
-  }
-
-  // Step 2: sweep 0, then each sweep of the run. Only the sweeps kept need
-  // their residual, the dearest part.
-  System->SweepCount = 0;
-  History.Sweeps.push_back(Record(*System, 0));
-  const std::int64_t FirstOfLast = std::int64_t(History.SweepCount) - HistoryLastSweeps + 1;
-  TRowSumLimit Limit = RowSumLimit(*System);
-  // The monitor is asked after about LookTerms terms (a residual's too), a
-  // sixteenth of what Iterate sweeps between two looks: the replay stops
-  // and gives the page its turn as often, though each sweep costs more.
-  constexpr std::int64_t LookTerms = std::int64_t(1) << 14;
-  std::int64_t Terms = 0;
-  for (std::int32_t K = 1; K <= History.SweepCount; ++K) {
-    System->ConvergedCount = 0;
-    const double Change = RecordingSweep(*System, Limit);
-    ++System->SweepCount;
-    Terms += std::int64_t(Order) * Order;
-    if (K <= HistoryFirstSweeps || K >= FirstOfLast) {
-      History.Sweeps.push_back(Record(*System, Change));
-      Terms += std::int64_t(Order) * Order;
-    }
-    if (Terms >= LookTerms && K < History.SweepCount && Monitor != nullptr) {
-      Terms = 0;
-      if (!Monitor->ContinueSweeps(K, History.SweepCount))
-        throw EIterationStopped(K);
-    }
-  }
-  return History;
+TRunHistory ReplayRunWith(TSweepKernel Kernel, const TRunStart& Start, std::int32_t SweepCount,
+                          TSweepMonitor* Monitor, bool ProofsFail)
+{
+  return Replay(Start, SweepCount, Monitor, [&](TLinearSystem& System, TSweepObserver* Observer) {
+    IterateWith(Kernel, System, Monitor, ProofsFail, nullptr, Observer);
+  });
 }
 
 std::string HistoryNumberText(double Value, char32_t Separator)
 {
+  if (std::isnan(Value))
+    return "";
   if (std::isinf(Value))
     return (Value < 0 ? "<" : ">") + RealText(Value < 0 ? -DBL_MAX : DBL_MAX, Separator);
   return RealText(Value, Separator);
@@ -161,7 +202,9 @@ std::string HistoryCsv(const TRunHistory& History, char32_t Separator)
   Csv += Field;
   Csv += "change";
   Csv += Field;
-  Csv += "residual\n";
+  Csv += "residual";
+  Csv += Field;
+  Csv += "relative_change\n";
   for (const TSweepRecord& Sweep : History.Sweeps) {
     Csv += IntegerText(Sweep.Sweep);
     for (const double X : Sweep.X)
@@ -170,6 +213,7 @@ std::string HistoryCsv(const TRunHistory& History, char32_t Separator)
     if (Sweep.Sweep > 0)
       Csv += HistoryNumberText(Sweep.Change, Separator);
     Csv += Field + HistoryNumberText(Sweep.Residual, Separator);
+    Csv += Field + HistoryNumberText(Sweep.RelativeChange, Separator);
     Csv += '\n';
   }
   return Csv;

@@ -1,6 +1,7 @@
-// A run's history: every sweep's iterate, its largest change and its
-// residual, made after the run by sweeping the same system again with the
-// reference, so that the run itself records nothing and keeps its speed.
+// A run's history: every sweep's iterate, its largest change, its relative
+// change and its residual, made after the run by sweeping the same system
+// again with the run's own kernels, so that the run itself records nothing
+// and keeps its speed.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "LinearSystem.h"
+#include "sweeps/Iterate.h"
 #include "sweeps/SweepMonitor.h"
 
 // The system as the sweeps found it: what a replay starts from.
@@ -32,6 +34,10 @@ struct TSweepRecord {
   // unrounded as the stop test evaluates it, then rounded to double;
   // +infinity beyond the double range. Sweep 0 has none (0).
   double Change = 0;
+  // Change / max over the rows of |x[i]|, the quotient of the two doubles
+  // rounded once to double (+infinity beyond the double range); NaN (no
+  // value) for sweep 0 and where every x[i] is zero.
+  double RelativeChange = 0;
   // max over the rows of |b[i] - sum over every j of a[i][j]·x[j]|: each
   // product rounded to the extended format, each partial sum stored to
   // double, the difference rounded to double; +infinity where a partial
@@ -56,22 +62,31 @@ struct TRunHistory {
   bool Omitted() const;
 };
 
-// Sweeps Start again with the reference, SweepCount times (the complete
-// sweeps of the run that Start began), recording each. Its last iterate is
-// the run's, bit for bit. An order below 1 has no history (no sweeps
-// recorded). Monitor, when given, is asked between sweeps, about sixteen
-// times as often as Iterate asks it; a stop raises EIterationStopped. Raises no floating-point error for
-// sweeps the run completed.
+// Sweeps Start again as Iterate does, SweepCount times (the complete
+// sweeps of the run that Start began), recording the sweeps the history
+// keeps: every sweep's bits are the run's, so its last iterate is the
+// run's. An order below 1 has no history (no sweeps recorded). Monitor,
+// when given, is asked between sweeps as Iterate asks it, and between the
+// records' residuals as often; a stop raises EIterationStopped. Raises no
+// floating-point error for sweeps the run completed.
 TRunHistory ReplayRun(const TRunStart& Start, std::int32_t SweepCount,
                       TSweepMonitor* Monitor = nullptr);
 
-// The text of a history number: RealText, and for a value beyond the double
-// range ">" followed by the largest double (">1,79769313486232E308").
+// ReplayRun with Kernel, which must be available (and every proof taken as
+// failed with ProofsFail), for the tests that hold each kernel's history
+// to the reference's.
+TRunHistory ReplayRunWith(TSweepKernel Kernel, const TRunStart& Start, std::int32_t SweepCount,
+                          TSweepMonitor* Monitor = nullptr, bool ProofsFail = false);
+
+// The text of a history number: RealText, for a value beyond the double
+// range ">" followed by the largest double (">1,79769313486232E308"), and
+// for no value (NaN) the empty text.
 std::string HistoryNumberText(double Value, char32_t Separator);
 
 // The history as CSV, a line a sweep (LF endings), after a header line
-// "sweep;x1;...;xn;change;residual": the sweep, the iterate, the largest
-// change (empty for sweep 0) and the residual, numbers as the transcript
+// "sweep;x1;...;xn;change;residual;relative_change": the sweep, the
+// iterate, the largest change (empty for sweep 0), the residual and the
+// relative change (empty where it has no value), numbers as the transcript
 // writes them. The field separator is ";" where the decimal separator is
 // ",", and "," otherwise.
 std::string HistoryCsv(const TRunHistory& History, char32_t Separator);

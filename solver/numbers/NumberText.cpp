@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <version>
 
 #include "numbers/BigDecimal.h"
@@ -324,6 +325,9 @@ Extended ParseRealText(std::string_view Text, char32_t Separator)
 
 std::string RealText(double Value, char32_t Separator)
 {
+  // The digits below exist only for finite values.
+  if (!std::isfinite(Value))
+    throw std::invalid_argument("RealText: not a finite value");
   // Step 1: zero of either sign.
   if (Value == 0)
     return "0";

@@ -52,5 +52,7 @@ Extended ParseRealText(std::string_view Text, char32_t Separator);
 // even), then half up to 15, drop trailing zeros; scientific ("1,5E20",
 // "1E-5") when the decimal exponent is above 15 or below -3, fixed
 // otherwise ("0,0001", "100"). Zero of either sign is "0". Returns at most
-// 21 ASCII characters plus the separator.
+// 21 ASCII characters plus the separator. Value must be finite: an infinity
+// or a NaN has no such text and raises std::invalid_argument (a stored
+// value never is one; a caller that can meet one writes it its own way).
 std::string RealText(double Value, char32_t Separator);

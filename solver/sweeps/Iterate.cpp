@@ -107,39 +107,39 @@ TSweepKernel ChooseSweepKernel()
 }
 
 void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Monitor,
-                 bool ProofsFail, const TKernelRace* Race)
+                 bool ProofsFail, const TKernelRace* Race, TSweepObserver* Observer)
 {
   switch (Kernel) {
   case TSweepKernel::Portable:
-    IterateFma(FmaSweepPortable, System, Monitor, ProofsFail, Race);
+    IterateFma(FmaSweepPortable, System, Monitor, Observer, ProofsFail, Race);
     return;
   case TSweepKernel::Split:
-    IterateFma(SplitSweepPortable, System, Monitor, ProofsFail, Race);
+    IterateFma(SplitSweepPortable, System, Monitor, Observer, ProofsFail, Race);
     return;
 #if defined(JACOBI_WASM_SIMD)
   case TSweepKernel::Simd128:
-    IterateFma(SplitSweepSimd128, System, Monitor, ProofsFail, Race);
+    IterateFma(SplitSweepSimd128, System, Monitor, Observer, ProofsFail, Race);
     return;
 #endif
 #if defined(__x86_64__)
   case TSweepKernel::Avx2: {
     const TUpperHalvesGuard Guard;
-    IterateFma(FmaSweepAvx2, System, Monitor, ProofsFail, Race, ClearUpperHalves);
+    IterateFma(FmaSweepAvx2, System, Monitor, Observer, ProofsFail, Race, ClearUpperHalves);
     return;
   }
   case TSweepKernel::Avx512: {
     const TUpperHalvesGuard Guard;
-    IterateFma(FmaSweepAvx512, System, Monitor, ProofsFail, Race, ClearUpperHalves);
+    IterateFma(FmaSweepAvx512, System, Monitor, Observer, ProofsFail, Race, ClearUpperHalves);
     return;
   }
 #endif
   default:
-    IterateReference(System, Monitor);
+    IterateReference(System, Monitor, Observer);
     return;
   }
 }
 
-void Iterate(TLinearSystem& System, TSweepMonitor* Monitor)
+void Iterate(TLinearSystem& System, TSweepMonitor* Monitor, TSweepObserver* Observer)
 {
   static const TKernelRace Race;
   TSweepKernel Kernel = ChooseSweepKernel();
@@ -148,5 +148,5 @@ void Iterate(TLinearSystem& System, TSweepMonitor* Monitor)
   // turns cost more than the reference's sweeps themselves).
   if (System.Order == 1)
     Kernel = TSweepKernel::Reference;
-  IterateWith(Kernel, System, Monitor, false, &Race);
+  IterateWith(Kernel, System, Monitor, false, &Race, Observer);
 }

@@ -28,7 +28,9 @@ void Sweep(TLinearSystem& System);
 // iterate, SweepCount the sweeps made by this call. Raises as Sweep does,
 // and EIterationStopped ("The iteration was stopped after 1234 sweeps")
 // when Monitor (if any) says stop; X then holds the last complete sweep.
-void Iterate(TLinearSystem& System, TSweepMonitor* Monitor = nullptr);
+// Observer (if any) sees every sweep as it ends (a replay's recorder).
+void Iterate(TLinearSystem& System, TSweepMonitor* Monitor = nullptr,
+             TSweepObserver* Observer = nullptr);
 
 enum class TSweepKernel {
   Reference,  // the extended type throughout
@@ -86,6 +88,8 @@ struct TKernelRace {
 // Iterate with Kernel, which must be available. With ProofsFail every proof
 // is taken as failed (the worst case of the fast kernels): the results stay
 // the same, only the time changes. With Race, a fast kernel races the
-// reference as above; without it, Kernel makes every sweep.
+// reference as above; without it, Kernel makes every sweep. Observer as
+// for Iterate.
 void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Monitor = nullptr,
-                 bool ProofsFail = false, const TKernelRace* Race = nullptr);
+                 bool ProofsFail = false, const TKernelRace* Race = nullptr,
+                 TSweepObserver* Observer = nullptr);

@@ -35,9 +35,11 @@ private:
 };
 
 // Iterate's steps around OneSweep(), which makes one sweep of rows
-// 1..Order and counts the converged rows in ConvergedCount.
+// 1..Order and counts the converged rows in ConvergedCount. Observer (if
+// any) sees every sweep of an order of 0 or more as it ends.
 template <class TOneSweep>
-void RunSweeps(TLinearSystem& System, TSweepMonitor* Monitor, TOneSweep&& OneSweep)
+void RunSweeps(TLinearSystem& System, TSweepMonitor* Monitor, TSweepObserver* Observer,
+               TOneSweep&& OneSweep)
 {
   // Step 1.
   System.SweepCount = 0;
@@ -56,6 +58,8 @@ void RunSweeps(TLinearSystem& System, TSweepMonitor* Monitor, TOneSweep&& OneSwe
     System.ConvergedCount = 0;
     OneSweep();
     ++System.SweepCount;
+    if (Observer != nullptr)
+      Observer->SweepDone(System);
     if (System.ConvergedCount == System.Order)
       return;
     if (Schedule.Due() && Monitor != nullptr &&

@@ -84,11 +84,12 @@ void ReferenceSweep(TFmaState& State, TLinearSystem& System)
     State.X[I] = System.X[I];
 }
 
-void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor, bool ProofsFail,
-                const TKernelRace* Race, void (*BeforeReference)())
+void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor,
+                TSweepObserver* Observer, bool ProofsFail, const TKernelRace* Race,
+                void (*BeforeReference)())
 {
   if (System.Order > MaxOrder || !Finite(System)) {
-    IterateReference(System, Monitor);
+    IterateReference(System, Monitor, Observer);
     return;
   }
   if (System.Order > 0)
@@ -98,7 +99,7 @@ void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monito
   // copies are brought up to date when the fast kernel takes over again.
   TRowSumLimit Limit;
   bool ReferenceSwept = false;
-  RunSweeps(System, Monitor, [&] {
+  RunSweeps(System, Monitor, Observer, [&] {
     Racing.Sweep(
         [&] {
           if (ReferenceSwept) {

@@ -89,5 +89,6 @@ void ReferenceSweep(TFmaState& State, TLinearSystem& System);
 // finite), racing the reference where Race asks for it (see TKernelRace);
 // BeforeReference (if any) runs before the first of the reference's sweeps
 // after the fast kernel's.
-void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor, bool ProofsFail,
-                const TKernelRace* Race = nullptr, void (*BeforeReference)() = nullptr);
+void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor,
+                TSweepObserver* Observer, bool ProofsFail, const TKernelRace* Race = nullptr,
+                void (*BeforeReference)() = nullptr);

@@ -103,12 +103,12 @@ void Sweep(TLinearSystem& System)
   ExactSweep(System, Limit);
 }
 
-void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor)
+void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor, TSweepObserver* Observer)
 {
   TRowSumLimit Limit;
   if (System.Order >= 0)
     Limit = RowSumLimit(System);
-  RunSweeps(System, Monitor, [&] { ExactSweep(System, Limit); });
+  RunSweeps(System, Monitor, Observer, [&] { ExactSweep(System, Limit); });
 }
 
 double LargestSafeX(const TLinearSystem& System)

@@ -7,7 +7,8 @@
 #include "sweeps/SweepMonitor.h"
 
 // The reference: Iterate with the extended type throughout.
-void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor = nullptr);
+void IterateReference(TLinearSystem& System, TSweepMonitor* Monitor = nullptr,
+                      TSweepObserver* Observer = nullptr);
 
 // The reference's arithmetic, for the terms and rows that the kernels'
 // proofs cannot settle. Each raises as the reference does at that step.

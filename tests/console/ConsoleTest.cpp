@@ -287,10 +287,11 @@ TEST(Console, TraceAndCheckBesideTheTranscript)
                         "Razão entre maiores variações sucessivas (mediana das últimas 5): "
                         "0,166666666666667; as variações diminuem.\n");
   const std::string Trace = ReadFile(Work.Path("trace.csv"));
-  EXPECT_TRUE(Trace.starts_with("sweep;x1;x2;change;residual\n0;0;0;;2\n1;0,25;0,5;0,5;0,5\n"))
+  EXPECT_TRUE(Trace.starts_with("sweep;x1;x2;change;residual;relative_change\n0;0;0;;2;\n"
+                                "1;0,25;0,5;0,5;0,5;1\n"))
       << Trace;
   EXPECT_TRUE(Trace.ends_with("\n6;0,100019290123457;0,599987139917695;9,64506172839719E-5;"
-                              "6,43004115226109E-5\n"))
+                              "6,43004115226109E-5;0,000160754474332904\n"))
       << Trace;
 
   // A run that ends before its sweeps has no history; one that fails in a
@@ -402,7 +403,7 @@ TEST(Console, CtrlCStopsTheSweeps)
   const std::string Sweeps = Err.substr(32, Err.size() - 32 - 9);
   const std::string Trace = ReadFile(Work.Path("trace"));
   EXPECT_NE(Trace.find("\n" + Sweeps + ",0.5,"), std::string::npos) << Sweeps;
-  EXPECT_TRUE(Trace.ends_with("\n" + Sweeps + ",0.5,0,0\n")) << Trace.substr(Trace.size() - 80);
+  EXPECT_TRUE(Trace.ends_with("\n" + Sweeps + ",0.5,0,0,0\n")) << Trace.substr(Trace.size() - 80);
   EXPECT_EQ(ReadFile(Work.Path("out")), "A ordem da matriz é 1\n" + std::string(43, '-') +
                                         "\na[1,1]= 2\nb[1]= 1\n" + std::string(43, '-') +
                                         "\n\nNúmero de iteraçoes = 2147483647\n\nSolução "

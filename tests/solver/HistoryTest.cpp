@@ -56,13 +56,18 @@ TEST(RunHistory, WorkedExampleByHand)
     EXPECT_TRUE(SameBits(History.Sweeps.back().X[I - 1], LinearSystem.X[I]));
   EXPECT_LT(History.Sweeps.back().Change, 0.0001);
 
-  EXPECT_TRUE(HistoryCsv(History, U',').starts_with("sweep;x1;x2;change;residual\n"
-                                                    "0;0;0;;2\n"
-                                                    "1;0,25;0,5;0,5;0,5\n"
+  // The relative change: 0.5 / max(0.25, 0.5), then 0.125 / (7/12 rounded).
+  EXPECT_TRUE(std::isnan(History.Sweeps[0].RelativeChange));
+  EXPECT_EQ(History.Sweeps[1].RelativeChange, 1);
+  EXPECT_EQ(History.Sweeps[2].RelativeChange, 0.125 / (7.0 / 12));
+
+  EXPECT_TRUE(HistoryCsv(History, U',').starts_with("sweep;x1;x2;change;residual;relative_change\n"
+                                                    "0;0;0;;2;\n"
+                                                    "1;0,25;0,5;0,5;0,5;1\n"
                                                     "2;0,125;0,583333333333333;0,125;"));
-  EXPECT_TRUE(HistoryCsv(History, U'.').starts_with("sweep,x1,x2,change,residual\n"
-                                                    "0,0,0,,2\n"
-                                                    "1,0.25,0.5,0.5,0.5\n"));
+  EXPECT_TRUE(HistoryCsv(History, U'.').starts_with("sweep,x1,x2,change,residual,relative_change\n"
+                                                    "0,0,0,,2,\n"
+                                                    "1,0.25,0.5,0.5,0.5,1\n"));
   const std::vector<std::string> Check =
       CheckLines(CheckSystem(Platform.Start, History), U',');
   ASSERT_EQ(Check.size(), 2u);
@@ -221,7 +226,73 @@ TEST(RunHistory, NoSweepsAndNoRows)
   TCapturingPlatform Empty({"0", "5", "0"});
   ExecuteRun(Empty);
   EXPECT_TRUE(ReplayRun(Empty.Start, LinearSystem.SweepCount).Sweeps.empty());
-  EXPECT_EQ(HistoryCsv(ReplayRun(Empty.Start, 5), U'.'), "sweep,change,residual\n");
+  EXPECT_EQ(HistoryCsv(ReplayRun(Empty.Start, 5), U'.'),
+            "sweep,change,residual,relative_change\n");
+}
+
+// An iterate of zeros has no relative change: its field stays empty.
+TEST(RunHistory, ZeroIterateHasNoRelativeChange)
+{
+  TCapturingPlatform Platform({"1", "3", "0", "5", "5", "0,5"});
+  ExecuteRun(Platform);
+  const TRunHistory History = ReplayRun(Platform.Start, LinearSystem.SweepCount);
+  ASSERT_EQ(History.Sweeps.size(), 3u);
+  EXPECT_TRUE(std::isnan(History.Sweeps[1].RelativeChange));
+  EXPECT_EQ(HistoryCsv(History, U','),
+            "sweep;x1;change;residual;relative_change\n0;5;;15;\n1;0;5;0;\n2;0;0;0;\n");
+}
+
+// Every kernel's history is the reference's, record for record and bit
+// for bit, with its proofs or with every proof failed, long runs (the
+// first and the last sweeps kept, the race on) among them.
+TEST(RunHistory, EveryKernelsHistoryIsTheReferences)
+{
+  TSystemGenerator Generator(20270102);
+  const auto Start = std::make_unique<TLinearSystem>();
+  std::vector<TSweepKernel> Kernels;
+  for (TSweepKernel Kernel : {TSweepKernel::Portable, TSweepKernel::Avx2, TSweepKernel::Avx512,
+                              TSweepKernel::Split, TSweepKernel::Simd128})
+    if (SweepKernelAvailable(Kernel))
+      Kernels.push_back(Kernel);
+  for (int Kind = 0; Kind < int(TSystemKind::Count); ++Kind) {
+    for (int Case = 0; Case < 6; ++Case) {
+      const int Order = Case % 3 == 0 ? 30 + Generator.Below(71) : 2 + Generator.Below(11);
+      const int Sweeps = Case == 5 ? 2600 : 1 + Generator.Below(200);
+      Generator.Fill(*Start, TSystemKind(Kind), Order, Sweeps);
+      const TRunStart RunStart = CaptureRunStart(*Start);
+      const TSweepOutcome Outcome = RunKernel(*Start, TSweepKernel::Reference, false);
+      const TRunHistory Expected =
+          ReplayRunWith(TSweepKernel::Reference, RunStart, Outcome.System.SweepCount);
+      for (TSweepKernel Kernel : Kernels) {
+        for (const bool ProofsFail : {false, true}) {
+          SCOPED_TRACE(std::string(KindName(TSystemKind(Kind))) + " case " + std::to_string(Case) +
+                       " kernel " + std::to_string(int(Kernel)) +
+                       (ProofsFail ? " proofs failed" : ""));
+          const TRunHistory History =
+              ReplayRunWith(Kernel, RunStart, Outcome.System.SweepCount, nullptr, ProofsFail);
+          ASSERT_EQ(History.Sweeps.size(), Expected.Sweeps.size());
+          for (std::size_t K = 0; K < Expected.Sweeps.size(); ++K) {
+            const TSweepRecord &Got = History.Sweeps[K], &Want = Expected.Sweeps[K];
+            ASSERT_EQ(Got.Sweep, Want.Sweep);
+            ASSERT_TRUE(SameBits(Got.Change, Want.Change)) << "sweep " << Got.Sweep;
+            ASSERT_TRUE(SameBits(Got.Residual, Want.Residual)) << "sweep " << Got.Sweep;
+            ASSERT_TRUE(SameBits(Got.RelativeChange, Want.RelativeChange)) << "sweep " << Got.Sweep;
+            for (int I = 0; I < Order; ++I)
+              ASSERT_TRUE(SameBits(Got.X[std::size_t(I)], Want.X[std::size_t(I)]))
+                  << "sweep " << Got.Sweep << ", x" << I + 1;
+          }
+        }
+      }
+    }
+  }
+  // The run's own replay picks the run's kernel and gives the same.
+  Generator.Fill(*Start, TSystemKind(0), 50, 3000);
+  const TRunStart RunStart = CaptureRunStart(*Start);
+  const std::int32_t Complete = RunKernel(*Start, TSweepKernel::Reference, false).System.SweepCount;
+  const TRunHistory Mine = ReplayRun(RunStart, Complete);
+  const TRunHistory Reference = ReplayRunWith(TSweepKernel::Reference, RunStart, Complete);
+  ASSERT_EQ(Mine.Sweeps.size(), Reference.Sweeps.size());
+  EXPECT_EQ(HistoryCsv(Mine, U','), HistoryCsv(Reference, U','));
 }
 
 }  // namespace

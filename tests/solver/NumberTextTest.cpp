@@ -7,6 +7,7 @@
 #include <limits>
 #include <locale.h>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,16 @@ TEST(RealText, WritesTheLayouts)
   ExpectText("0,001", 0.001);
   ExpectText("1E-300", 1e-300);
   ExpectText("2147483648", 2147483648.0);
+}
+
+// An infinity or a NaN has no digits: refused, never written from memory
+// that no digit was put in.
+TEST(RealText, RefusesValuesThatAreNotFinite)
+{
+  for (const double Value : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    SCOPED_TRACE("value: " + std::to_string(Value));
+    EXPECT_THROW(RealText(Value, Comma), std::invalid_argument);
+  }
 }
 
 TEST(RealText, RoundsTo18DigitsBeforeHalfUpTo15)

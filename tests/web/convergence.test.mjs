@@ -162,7 +162,7 @@ describe('the section "Convergência"', () => {
   test('a run of order 0 has no sweeps to show; one that ends before its sweeps empties it', async () => {
     await ScriptedRun(Page, ['0', '5', '0']);
     const Empty = await History(Page);
-    assert.equal(Empty.Csv, 'sweep;change;residual\n');
+    assert.equal(Empty.Csv, 'sweep;change;residual;relative_change\n');
     assert.deepEqual(Empty.Check, []);
     assert.equal(Empty.Rows, 0);
 
