@@ -21,19 +21,62 @@ double ToDoubleOrInfinity(Extended Value)
   return Abs(Value) < DoubleOverflowBound ? RoundToDouble(Value) : HUGE_VAL;
 }
 
-// The residual of the iterate in System, as TSweepRecord says.
-double Residual(const TLinearSystem& System)
+// Row I's sum over every j, the diagonal term included, as TSweepRecord's
+// residual makes it; false where a partial sum is beyond the double range.
+bool CheckedFullRowSum(const TLinearSystem& System, int I, double& Sum)
 {
+  Sum = +0.0;
+  bool Finite = true;
+  for (int J = 1; J <= System.Order && Finite; ++J)
+    Finite = ExactTerm(Sum, System.A[I][J], System.X[J], Sum);
+  return Finite;
+}
+
+// The same for rows I..I+3, which no partial sum can take beyond the double
+// range: four chains side by side, each waiting less on its own stores.
+[[gnu::flatten]] void FourFullRowSums(const TLinearSystem& System, int I, double (&Sums)[4])
+{
+  double Sum0 = +0.0, Sum1 = +0.0, Sum2 = +0.0, Sum3 = +0.0;
+  for (int J = 1; J <= System.Order; ++J) {
+    const Extended X = Extended(System.X[J]);
+    Sum0 = RoundToDouble(Extended(Sum0) + Extended(System.A[I][J]) * X);
+    Sum1 = RoundToDouble(Extended(Sum1) + Extended(System.A[I + 1][J]) * X);
+    Sum2 = RoundToDouble(Extended(Sum2) + Extended(System.A[I + 2][J]) * X);
+    Sum3 = RoundToDouble(Extended(Sum3) + Extended(System.A[I + 3][J]) * X);
+  }
+  Sums[0] = Sum0;
+  Sums[1] = Sum1;
+  Sums[2] = Sum2;
+  Sums[3] = Sum3;
+}
+
+// The residual of the iterate in System, as TSweepRecord says. While
+// max|x| is at most LargestSafeX (see SweepReference.h) no partial sum can
+// leave the double range, and the rows need no overflow tests.
+double Residual(const TLinearSystem& System, double LargestSafeX)
+{
+  const int Order = System.Order;
+  const bool Safe = LargestMagnitude(System.X, 1, Order) <= LargestSafeX;
   double Largest = 0;
-  for (int I = 1; I <= System.Order; ++I) {
-    double Sum = +0.0;
-    bool Finite = true;
-    for (int J = 1; J <= System.Order && Finite; ++J)
-      Finite = ExactTerm(Sum, System.A[I][J], System.X[J], Sum);
-    const double Row =
+  const auto Row = [&](int I, double Sum, bool Finite) {
+    const double Value =
         Finite ? std::fabs(ToDoubleOrInfinity(Extended(System.B[I]) - Extended(Sum))) : HUGE_VAL;
-    if (Row > Largest)
-      Largest = Row;
+    if (Value > Largest)
+      Largest = Value;
+  };
+  int I = 1;
+  if (Safe) {
+    for (; I + 3 <= Order; I += 4) {
+      double Sums[4];
+      FourFullRowSums(System, I, Sums);
+      for (int K = 0; K < 4; ++K)
+        Row(I + K, Sums[K], true);
+    }
+  }
+  for (; I <= Order; ++I) {
+    double Sum;
+    const bool Finite = CheckedFullRowSum(System, I, Sum);
+    Row(I, Sum, Finite);
   }
   return Largest;
 }
@@ -47,14 +90,14 @@ double RelativeChange(const TLinearSystem& System, double Change)
   return Largest == 0 ? std::nan("") : Change / Largest;
 }
 
-TSweepRecord Record(const TLinearSystem& System, double Change)
+TSweepRecord Record(const TLinearSystem& System, double Change, double LargestSafeX)
 {
   TSweepRecord Sweep;
   Sweep.Sweep = System.SweepCount;
   Sweep.X.assign(System.X + 1, System.X + 1 + System.Order);
   Sweep.Change = Change;
   Sweep.RelativeChange = System.SweepCount == 0 ? std::nan("") : RelativeChange(System, Change);
-  Sweep.Residual = Residual(System);
+  Sweep.Residual = Residual(System, LargestSafeX);
   return Sweep;
 }
 
@@ -67,9 +110,10 @@ class TRecorder final : public TSweepObserver {
 public:
   TRecorder(TRunHistory& History, const TLinearSystem& System, TSweepMonitor* Monitor)
       : History(History), Monitor(Monitor),
-        FirstOfLast(std::int64_t(History.SweepCount) - HistoryLastSweeps + 1)
+        FirstOfLast(std::int64_t(History.SweepCount) - HistoryLastSweeps + 1),
+        SafeX(LargestSafeX(System))
   {
-    History.Sweeps.push_back(Record(System, 0));
+    History.Sweeps.push_back(Record(System, 0, SafeX));
     Before.assign(System.X + 1, System.X + 1 + System.Order);
   }
 
@@ -83,7 +127,7 @@ public:
         if (Change > Largest)
           Largest = Change;
       }
-      History.Sweeps.push_back(Record(System, ToDoubleOrInfinity(Largest)));
+      History.Sweeps.push_back(Record(System, ToDoubleOrInfinity(Largest), SafeX));
       // A record's residual costs as much as a sweep of the reference:
       // the monitor is asked after about LookTerms of them.
       Terms += std::int64_t(System.Order) * System.Order;
@@ -108,6 +152,8 @@ private:
   TRunHistory& History;
   TSweepMonitor* Monitor;
   const std::int64_t FirstOfLast;
+  // The residuals' bound of max|x| (SweepReference.h).
+  const double SafeX;
   std::vector<double> Before;
   std::int64_t Terms = 0;
 };

@@ -11,6 +11,7 @@
 #include "SweepSystems.h"
 #include "history/RunHistory.h"
 #include "history/SystemCheck.h"
+#include "sweeps/SweepReference.h"
 
 namespace {
 
@@ -242,6 +243,24 @@ TEST(RunHistory, ZeroIterateHasNoRelativeChange)
             "sweep;x1;change;residual;relative_change\n0;5;;15;\n1;0;5;0;\n2;0;0;0;\n");
 }
 
+// A record's residual, one term at a time with the overflow tests.
+double ResidualByTerms(const TRunStart& Start, const std::vector<double>& X)
+{
+  double Largest = 0;
+  for (int I = 0; I < Start.Order; ++I) {
+    double Sum = +0.0;
+    bool Finite = true;
+    for (int J = 0; J < Start.Order && Finite; ++J)
+      Finite = ExactTerm(Sum, Start.A[std::size_t(I * Start.Order + J)], X[std::size_t(J)], Sum);
+    const Extended Difference = Extended(Start.B[std::size_t(I)]) - Extended(Sum);
+    const double Row = Finite && Abs(Difference) < DoubleOverflowBound
+                           ? std::fabs(RoundToDouble(Difference))
+                           : HUGE_VAL;
+    Largest = std::fmax(Largest, Row);
+  }
+  return Largest;
+}
+
 // Every kernel's history is the reference's, record for record and bit
 // for bit, with its proofs or with every proof failed, long runs (the
 // first and the last sweeps kept, the race on) among them.
@@ -263,6 +282,9 @@ TEST(RunHistory, EveryKernelsHistoryIsTheReferences)
       const TSweepOutcome Outcome = RunKernel(*Start, TSweepKernel::Reference, false);
       const TRunHistory Expected =
           ReplayRunWith(TSweepKernel::Reference, RunStart, Outcome.System.SweepCount);
+      for (const TSweepRecord& Record : Expected.Sweeps)
+        ASSERT_TRUE(SameBits(Record.Residual, ResidualByTerms(RunStart, Record.X)))
+            << KindName(TSystemKind(Kind)) << " case " << Case << " sweep " << Record.Sweep;
       for (TSweepKernel Kernel : Kernels) {
         for (const bool ProofsFail : {false, true}) {
           SCOPED_TRACE(std::string(KindName(TSystemKind(Kind))) + " case " + std::to_string(Case) +
