@@ -53,9 +53,11 @@ def Children(Accessible):
     return [Child for Child in Accessible if Child is not None]
 
 
+# Roles are compared by their AT-SPI constants: the names read differently
+# from one AT-SPI release to the next ("push button", later "button").
 def Descendant(Root, Role, Name=None):
     for Child in Children(Root):
-        if Child.getRoleName() == Role and (Name is None or Child.name == Name) and Showing(Child):
+        if Child.getRole() == Role and (Name is None or Child.name == Name) and Showing(Child):
             return Child
         Found = Descendant(Child, Role, Name)
         if Found is not None:
@@ -67,10 +69,11 @@ def Window(Application, Role, Name=None):
     """The application's showing top-level window with this role; a dialog
     once it is active, so that it takes the keys typed."""
     def Ready(W):
-        return Showing(W) and (Role == "frame" or W.getState().contains(pyatspi.STATE_ACTIVE))
+        return Showing(W) and (Role == pyatspi.ROLE_FRAME
+                               or W.getState().contains(pyatspi.STATE_ACTIVE))
     return WaitFor(f"the {Role} {Name or ''}", lambda: next(
         (W for W in Children(Application)
-         if W.getRoleName() == Role and (Name is None or W.name == Name) and Ready(W)), None))
+         if W.getRole() == Role and (Name is None or W.name == Name) and Ready(W)), None))
 
 
 def Press(Accessible):
@@ -115,8 +118,8 @@ def ClickAndCopy(What, X, Y, Clicks, Expected):
 
 def AnswerDialog(Application, Caption, EditName, Answer):
     """Checks the dialog's edit box, which has the focus, and types Answer."""
-    Dialog = Window(Application, "dialog", Caption)
-    Edit = Descendant(Dialog, "text")
+    Dialog = Window(Application, pyatspi.ROLE_DIALOG, Caption)
+    Edit = Descendant(Dialog, pyatspi.ROLE_TEXT)
     Check(f"{Caption!r}: the edit box's name", Edit.name, EditName)
     Check(f"{Caption!r}: the edit box has the focus",
           Edit.getState().contains(pyatspi.STATE_FOCUSED), True)
@@ -133,37 +136,38 @@ def Main():
         (A for A in Children(pyatspi.Registry.getDesktop(0)) if A.name == Name), None))
 
     # Step 1: the main window, its memo and its buttons.
-    Frame = Window(Application, "frame")
+    Frame = Window(Application, pyatspi.ROLE_FRAME)
     Check("the window's name", Frame.name, "Método Jacobi")
     Check("the window's children",
-          [(Child.getRoleName(), Child.name) for Child in Children(Frame)],
-          [("text", "Transcrição"), ("push button", "Limpar"), ("push button", "Executar")])
+          [(Child.getRole(), Child.name) for Child in Children(Frame)],
+          [(pyatspi.ROLE_TEXT, "Transcrição"), (pyatspi.ROLE_PUSH_BUTTON, "Limpar"),
+           (pyatspi.ROLE_PUSH_BUTTON, "Executar")])
     Memo = Children(Frame)[0]
     Check("the memo has a description", Memo.description != "", True)
     Check("the memo is editable", Memo.getState().contains(pyatspi.STATE_EDITABLE), True)
 
     # Step 2: "Executar"; the dialogs' edit boxes are named by their prompts,
     # the sweep limit's (no prompt) by its caption.
-    Press(Descendant(Frame, "push button", "Executar"))
+    Press(Descendant(Frame, pyatspi.ROLE_PUSH_BUTTON, "Executar"))
     AnswerDialog(Application, "Ordem da Matriz = ", "Ordem", "1")
     AnswerDialog(Application, "Matriz", "a[1,1]", "2")
     AnswerDialog(Application, "Vetor b", "b[1]", "1")
-    Dialog = Window(Application, "dialog", "Número de iterações")
-    Edit = Descendant(Dialog, "text")
+    Dialog = Window(Application, pyatspi.ROLE_DIALOG, "Número de iterações")
+    Edit = Descendant(Dialog, pyatspi.ROLE_TEXT)
     Check("the sweep limit's edit box's name", Edit.name, "Número de iterações")
     Edit.queryEditableText().insertText(0, LongAnswer, len(LongAnswer))
-    Press(Descendant(Dialog, "push button", "OK"))
+    Press(Descendant(Dialog, pyatspi.ROLE_PUSH_BUTTON, "OK"))
 
     # Step 3: the error box reads exactly the message, wrapped on screen.
-    Alert = Window(Application, "alert")
+    Alert = Window(Application, pyatspi.ROLE_ALERT)
     Check("the error box's name", Alert.name, Name)
-    Check("the error box's children", [Child.getRoleName() for Child in Children(Alert)],
-          ["image", "label", "panel"])
-    Label = Descendant(Alert, "label")
+    Check("the error box's children", [Child.getRole() for Child in Children(Alert)],
+          [pyatspi.ROLE_IMAGE, pyatspi.ROLE_LABEL, pyatspi.ROLE_PANEL])
+    Label = Descendant(Alert, pyatspi.ROLE_LABEL)
     Check("the error box's text", Label.name, ExpectedMessage)
     Box = Alert.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     Text = Label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    Ok = Descendant(Alert, "push button", "OK")
+    Ok = Descendant(Alert, pyatspi.ROLE_PUSH_BUTTON, "OK")
     OkHeight = Ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height
     Check("the text is inside the box",
           Box.x <= Text.x and Text.x + Text.width <= Box.x + Box.width, True)
@@ -183,7 +187,7 @@ def Main():
     pyatspi.Registry.generateKeyboardEvent(0xFF0D, None, pyatspi.KEY_SYM)
     WaitFor("the error box to close", lambda: None if Showing(Alert) else True)
     Check("the memo's text", Memo.queryText().getText(0, -1), ExpectedMemo)
-    Press(Descendant(Frame, "push button", "Limpar"))
+    Press(Descendant(Frame, pyatspi.ROLE_PUSH_BUTTON, "Limpar"))
     WaitFor("the memo to be emptied",
             lambda: True if Memo.queryText().characterCount == 0 else None)
 
