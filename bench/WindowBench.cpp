@@ -1,13 +1,20 @@
-// The cost of appending transcript lines to the memo.
+// The cost of appending transcript lines to the memo, and of showing a long
+// run's history in "Convergência…" beside the run's own sweeps.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <cstring>
+#include <memory>
+
+#include "Convergence.h"
 #include "Platform.h"
 #include "Unit1.h"
+#include "sweeps/Iterate.h"
 
 namespace {
 
@@ -73,6 +80,57 @@ void BM_AddLineAt(benchmark::State& State)
   State.SetItemsProcessed(State.iterations() * Batch);
 }
 BENCHMARK(BM_AddLineAt)->Arg(10)->Arg(10000);
+
+// The order-N system of bench/order100-input.sh with the sweep limit
+// Sweeps and tolerance 0: every sweep is made.
+void LoadLongRun(TLinearSystem& S, int N, int Sweeps)
+{
+  std::memset(&S, 0, sizeof S);
+  S.Order = N;
+  S.MaxIterations = Sweeps;
+  for (int I = 1; I <= N; ++I) {
+    for (int J = 1; J <= N; ++J)
+      S.A[I][J] = I == J ? 2.0 * N : (I * J % 97) / 10.0;
+    S.B[I] = I;
+  }
+}
+
+void LongRuns(benchmark::internal::Benchmark* Benchmark)
+{
+  Benchmark->Args({10, 1000000})->Args({30, 200000})->Args({100, 20000});
+  Benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// The run's own sweeps, for the ratio.
+void BM_LongRunSweeps(benchmark::State& State)
+{
+  const auto S = std::make_unique<TLinearSystem>();
+  for (auto _ : State) {
+    LoadLongRun(*S, int(State.range(0)), int(State.range(1)));
+    Iterate(*S);
+    benchmark::DoNotOptimize(S->X);
+  }
+}
+BENCHMARK(BM_LongRunSweeps)->Apply(LongRuns);
+
+// From the end of the run until "Convergência…" shows its history, open
+// as a user leaves it.
+void BM_HistoryShown(benchmark::State& State)
+{
+  const auto S = std::make_unique<TLinearSystem>();
+  LoadLongRun(*S, int(State.range(0)), int(State.range(1)));
+  const TRunStart Start = CaptureRunStart(*S);
+  TConvergenceWindow Window;
+  Window.show();
+  for (auto _ : State) {
+    QEventLoop Loop;
+    QObject::connect(&Window, &TConvergenceWindow::Loaded, &Loop, &QEventLoop::quit);
+    Window.Load(Start, int(State.range(1)), U',');
+    Loop.exec();
+    Window.repaint();
+  }
+}
+BENCHMARK(BM_HistoryShown)->Apply(LongRuns);
 
 }  // namespace
 
