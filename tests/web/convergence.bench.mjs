@@ -1,21 +1,46 @@
-// What the section "Convergência" costs after a long run: the order-100 run
-// of 20,000 sweeps with tolerance 0 (bench/order100-input.sh; its 10,203
-// answers given to the dialogs by a script, some three minutes), then the
-// section opened: the time until its history shows (the module sweeps the
-// system again), the longest task meanwhile (the page stays answering when
-// no task is long), then every page of the table shown in turn and the
-// table scrolled, with the longest task and frame gap of each.
+// What the section "Convergência" costs after a long run: the long runs of
+// the speed benchmark (tolerance 0, every sweep made; orders 10, 30 and 100,
+// bench/order100-input.sh's system made for each order), each run from an
+// answer file ("Abrir respostas…"), then the section opened: the time until
+// its history shows (the module sweeps the system again) beside the run's
+// own sweeps (the page's measure "Sweeps"), and the longest task and frame
+// gap meanwhile (the page stays answering when no task is long); after the
+// order-100 run, every page of the table shown in turn and the table
+// scrolled, with the longest task and frame gap. Times are printed, never
+// checked: the machine is shared.
 //   JACOBI_WEB_DIR=... node tests/web/convergence.bench.mjs
 import {execFileSync} from 'node:child_process';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {cpus, tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import {Close, Launch, Serve} from './Browser.mjs';
-import {AnsweredRun} from './ScriptedRun.mjs';
 
 const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const Input = execFileSync(join(Root, 'bench', 'order100-input.sh'), ['20000'], {encoding: 'utf8'});
-const Answers = Input.trimEnd().split('\n');
+const Runs = [
+  {Order: 10, Sweeps: 1000000},
+  {Order: 30, Sweeps: 200000},
+  {Order: 100, Sweeps: 20000},
+];
+
+// bench/order100-input.sh's answers with its order replaced by Order.
+function Answers(Order, Sweeps) {
+  const Lines = [String(Order)];
+  for (let I = 1; I <= Order; ++I) {
+    for (let J = 1; J <= Order; ++J)
+      Lines.push(I === J ? String(2 * Order) : `0,${(I * J) % 97}`);
+    Lines.push(String(I));
+  }
+  Lines.push(String(Sweeps));
+  for (let I = 1; I <= Order; ++I)
+    Lines.push('0');
+  Lines.push('0');
+  return Lines.join('\n') + '\n';
+}
+if (execFileSync(join(Root, 'bench', 'order100-input.sh'), ['20000'], {encoding: 'utf8'}) !==
+    Answers(100, 20000))
+  throw new Error('the answers differ from bench/order100-input.sh');
 
 const Server = await Serve();
 const Browser = await Launch('pt-BR');
@@ -23,31 +48,53 @@ const Page = await Browser.newPage();
 await Page.setViewport({width: 1280, height: 900});
 await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
 await Page.waitForSelector('#Button2:not([disabled])');
+const Folder = mkdtempSync(join(tmpdir(), 'jacobi-history-'));
+const Ms = (Value) => `${Value.toFixed(0)} ms`;
+console.log(`== ${cpus()[0].model}, ${cpus().length} processors; node ${process.version}`);
+console.log('order    sweeps  run sweeps   history  history/run  longest task  longest frame gap');
 
-// Step 1: the run.
-const RunTime = await AnsweredRun(Page, Answers);
+for (const Run of Runs) {
+  // Step 1: the run, from an answer file, the section closed.
+  const File = join(Folder, `order-${Run.Order}.txt`);
+  writeFileSync(File, Answers(Run.Order, Run.Sweeps));
+  await Page.evaluate(() => {
+    document.getElementById('Convergence').open = false;
+    performance.clearMeasures('Sweeps');
+  });
+  const [Chooser] = await Promise.all([Page.waitForFileChooser(), Page.click('#OpenAnswers')]);
+  await Chooser.accept([File]);
+  await Page.waitForFunction(() => performance.getEntriesByName('Sweeps', 'measure').length > 0 &&
+                                   !document.getElementById('Form1').inert,
+                             {timeout: 0, polling: 50});
+  const RunTime = await Page.evaluate(() => performance.getEntriesByName('Sweeps', 'measure')[0].duration);
 
-// Step 2: the section opened, watched for long tasks and frame gaps.
-const Opened = await Page.evaluate(() => new Promise((Resolve) => {
-  window.LongestTask = 0;
-  new PerformanceObserver((List) => {
-    for (const Entry of List.getEntries())
-      window.LongestTask = Math.max(window.LongestTask, Entry.duration);
-  }).observe({type: 'longtask', buffered: false});
-  let LongestGap = 0;
-  let Last = performance.now();
-  const Start = Last;
-  const Frame = (Now) => {
-    LongestGap = Math.max(LongestGap, Now - Last);
-    Last = Now;
-    if (window.JacobiConvergence.Current() && document.getElementById('HistoryStatus').textContent === '')
-      Resolve({Time: performance.now() - Start, LongestGap, LongestTask: window.LongestTask});
-    else
-      requestAnimationFrame(Frame);
-  };
-  document.getElementById('Convergence').open = true;
-  requestAnimationFrame(Frame);
-}));
+  // Step 2: the section opened, watched for long tasks and frame gaps.
+  const Opened = await Page.evaluate(() => new Promise((Resolve) => {
+    window.LongestTask = 0;
+    new PerformanceObserver((List) => {
+      for (const Entry of List.getEntries())
+        window.LongestTask = Math.max(window.LongestTask, Entry.duration);
+    }).observe({type: 'longtask', buffered: false});
+    let LongestGap = 0;
+    let Last = performance.now();
+    const Start = Last;
+    const Frame = (Now) => {
+      LongestGap = Math.max(LongestGap, Now - Last);
+      Last = Now;
+      if (window.JacobiConvergence.Current() && document.getElementById('HistoryStatus').textContent === '')
+        Resolve({Time: performance.now() - Start, LongestGap, LongestTask: window.LongestTask});
+      else
+        requestAnimationFrame(Frame);
+    };
+    document.getElementById('Convergence').open = true;
+    requestAnimationFrame(Frame);
+  }));
+  console.log(`${String(Run.Order).padStart(5)} ${String(Run.Sweeps).padStart(9)} ` +
+              `${Ms(RunTime).padStart(11)} ${Ms(Opened.Time).padStart(9)} ` +
+              `${(Opened.Time / RunTime).toFixed(2).padStart(11)}x ${Ms(Opened.LongestTask).padStart(13)} ` +
+              `${Ms(Opened.LongestGap).padStart(18)}`);
+}
+rmSync(Folder, {recursive: true, force: true});
 
 // Step 3: every page of the table, then the table scrolled to its far corner.
 const Paged = await Page.evaluate(() => new Promise((Resolve) => {
@@ -78,7 +125,4 @@ const Paged = await Page.evaluate(() => new Promise((Resolve) => {
 
 await Close(Browser);
 Server.close();
-const Ms = (Value) => `${Value.toFixed(0)} ms`;
-console.log(`the run after its last answer   ${Ms(RunTime)}`);
-console.log(`section opened to its history   ${Ms(Opened.Time)}; longest task ${Ms(Opened.LongestTask)}, longest frame gap ${Ms(Opened.LongestGap)}`);
 console.log(`${Paged.Pages} pages of the table and scrolled  ${Ms(Paged.Time)}; longest task ${Ms(Paged.LongestTask)}, longest frame gap ${Ms(Paged.LongestGap)}; ${Paged.Cells} cells in the page at once`);
