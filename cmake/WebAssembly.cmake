@@ -10,6 +10,24 @@ option(JACOBI_WASM_SIMD "Sweep with WebAssembly SIMD (-msimd128)" ON)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
+# The stack, the same 5 MiB under every emscripten (the default until 3.1.27,
+# which gives 64 KiB): the tests keep systems of order up to 100, 84 KB
+# each, on it. The program's own record is static and the history's are on
+# the heap, but the page and the console get the same room. Emscripten
+# 3.1.25 renamed the setting.
+if(NOT EMSCRIPTEN_VERSION)
+  message(FATAL_ERROR "The emscripten toolchain set no EMSCRIPTEN_VERSION; build with emcmake cmake")
+endif()
+if(EMSCRIPTEN_VERSION VERSION_LESS 3.1.25)
+  add_link_options(-sTOTAL_STACK=5MB)
+else()
+  add_link_options(-sSTACK_SIZE=5MB)
+endif()
+# A program that overruns its stack aborts with "stack overflow" rather than
+# writing over its static data: every change of the stack pointer is
+# checked (the page checks less, web/CMakeLists.txt).
+add_link_options(-sSTACK_OVERFLOW_CHECK=2)
+
 # An optimising link runs node on emscripten's own JavaScript, which needs
 # Debian's node modules (acorn) from /usr/share/nodejs, where node does not
 # look by itself.
