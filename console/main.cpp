@@ -22,7 +22,10 @@
 #include "Errors.h"
 #include "LinearSystem.h"
 #include "Run.h"
+#include "history/CheckReport.h"
+#include "history/RowOrder.h"
 #include "history/RunHistory.h"
+#include "history/RunOutcome.h"
 #include "history/SystemCheck.h"
 #include "numbers/NumberText.h"
 
@@ -30,6 +33,7 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: jacobi-console [--decimal-separator SEP] [--trace FILE] [--check]\n"
+    "                      [--report FILE] [--reorder FILE]\n"
     "Solves A·x = b by repeated sweeps, reading one answer per line of standard input\n"
     "and writing the transcript to standard output.\n"
     "  --decimal-separator SEP  the decimal separator, one character\n"
@@ -37,7 +41,12 @@ constexpr std::string_view Usage =
     "  --trace FILE             write the run's history to FILE as CSV: a line a\n"
     "                           sweep, its iterate, largest change and residual\n"
     "  --check                  write a check of the system to standard error:\n"
-    "                           diagonal dominance and the rate of the changes\n"
+    "                           the convergence criteria, both spectral radii,\n"
+    "                           how the run ended and the rate of the changes\n"
+    "  --report FILE            write the check to FILE as JSON\n"
+    "  --reorder FILE           write the system with its rows in an order that\n"
+    "                           makes the matrix strictly diagonally dominant to\n"
+    "                           FILE, as answers (none where no order does)\n"
     "  --help                   show this text\n"
     "  --version                show the program's version\n";
 
@@ -183,12 +192,72 @@ char32_t LocaleSeparator()
   return Code;
 }
 
-// The line that tells why the trace file at Path cannot be written, from
-// errno.
-void TraceError(const char* Path)
+// A file named on the command line. It is made before the first question,
+// so that a path that cannot be written is told before any answer is typed.
+struct TOutputFile {
+  std::string_view Option;  // "--trace"
+  const char* What;         // "trace": the message's word for it
+  const char* Path = nullptr;
+  std::FILE* File = nullptr;
+  bool Written = false;
+};
+
+// The line that tells why Output cannot be written, from errno.
+void OutputError(const TOutputFile& Output)
 {
-  WriteAll(STDERR_FILENO,
-           std::string("Cannot write the trace ") + Path + ": " + std::strerror(errno) + "\n");
+  WriteAll(STDERR_FILENO, std::string("Cannot write the ") + Output.What + " " + Output.Path +
+                              ": " + std::strerror(errno) + "\n");
+}
+
+// Makes Output's file where it was asked for; false (told) where it cannot.
+bool OpenOutput(TOutputFile& Output)
+{
+  if (Output.Path == nullptr || (Output.File = std::fopen(Output.Path, "wb")) != nullptr)
+    return true;
+  OutputError(Output);
+  return false;
+}
+
+// Writes Text into Output's file, where there is one; false (told) where
+// it cannot be written.
+bool WriteOutput(TOutputFile& Output, std::string_view Text)
+{
+  if (Output.File == nullptr)
+    return true;
+  Output.Written = true;
+  if (std::fwrite(Text.data(), 1, Text.size(), Output.File) == Text.size() &&
+      std::fflush(Output.File) == 0)
+    return true;
+  OutputError(Output);
+  return false;
+}
+
+// Closes Output's file; one made for nothing is removed (no empty file
+// stands for a report or an answer file).
+void CloseOutput(TOutputFile& Output, bool RemoveUnwritten)
+{
+  if (Output.File == nullptr)
+    return;
+  std::fclose(Output.File);
+  if (RemoveUnwritten && !Output.Written)
+    std::remove(Output.Path);
+}
+
+// Takes the path of the option Name ("--trace FILE" or "--trace=FILE") at
+// Arguments[K] into Output: 1 taken, 0 not this option, -1 a usage error.
+int PathOption(std::string_view Name, int Count, char** Arguments, int& K, TOutputFile& Output)
+{
+  const std::string_view Argument = Arguments[K];
+  if (Argument == Name) {
+    if (K + 1 == Count)
+      return -1;
+    Output.Path = Arguments[++K];
+  } else if (Argument.starts_with(Name) && Argument.substr(Name.size()).starts_with("=")) {
+    Output.Path = Arguments[K] + Name.size() + 1;
+  } else {
+    return 0;
+  }
+  return *Output.Path == '\0' ? -1 : 1;
 }
 
 int UsageError()
@@ -197,33 +266,65 @@ int UsageError()
   return 2;
 }
 
-// After a run that reached its sweeps (whatever ended it): its history,
-// made again from the same system, into Trace as CSV, and the check of the
-// system on standard error. False when Trace cannot be written; raises
-// EIterationStopped when Ctrl+C stops the replay (nothing is written then).
-bool WriteHistory(TConsolePlatform& Platform, std::FILE* Trace, bool Check, char32_t Separator)
-{
-  if (!Platform.ReachedSweeps)
-    return true;
-  Platform.CatchInterrupt();
-  TRunHistory History;
-  try {
-    History = ReplayRun(Platform.Start, LinearSystem.SweepCount, &Platform);
-  } catch (...) {
-    Platform.ReleaseInterrupt();
-    throw;
+// What the options ask for after the run, whatever ended it.
+struct TAfterRun {
+  bool Check = false;
+  TOutputFile Trace{"--trace", "trace"};
+  TOutputFile Report{"--report", "report"};
+  TOutputFile Reorder{"--reorder", "reordered system"};
+
+  bool Any() const
+  {
+    return Check || Trace.File != nullptr || Report.File != nullptr || Reorder.File != nullptr;
   }
-  Platform.ReleaseInterrupt();
-  if (Check) {
+};
+
+// After the run: its history, made again from the same system where it
+// reached its sweeps, into the trace as CSV; the check of the system on
+// standard error and as JSON into the report; the reordered system into
+// its answer file. False when a file cannot be written (told); raises
+// EIterationStopped when Ctrl+C stops the replay (nothing is written then).
+bool WriteAfterRun(TConsolePlatform& Platform, TAfterRun& After, const TRunOutcome& Outcome,
+                   char32_t Separator)
+{
+  if (!After.Any())
+    return true;
+  TRunHistory History;
+  if (Platform.ReachedSweeps) {
+    Platform.CatchInterrupt();
+    try {
+      History = ReplayRun(Platform.Start, LinearSystem.SweepCount, &Platform);
+    } catch (...) {
+      Platform.ReleaseInterrupt();
+      throw;
+    }
+    Platform.ReleaseInterrupt();
+  }
+  bool Written = !Platform.ReachedSweeps || WriteOutput(After.Trace, HistoryCsv(History, Separator));
+  if (!After.Check && After.Report.File == nullptr && After.Reorder.File == nullptr)
+    return Written;  // the trace alone
+
+  const TSystemCheck Check =
+      Platform.ReachedSweeps ? CheckSystem(Platform.Start, History, &Outcome)
+                             : CheckSystem(TRunStart(), TRunHistory(), &Outcome);
+  if (After.Check) {
     std::string Lines;
-    for (const std::string& Line : CheckLines(CheckSystem(Platform.Start, History), Separator))
+    for (const std::string& Line : CheckLines(Check, Separator))
       Lines += Line + '\n';
     WriteAll(STDERR_FILENO, Lines);
   }
-  if (Trace == nullptr)
-    return true;
-  const std::string Csv = HistoryCsv(History, Separator);
-  return std::fwrite(Csv.data(), 1, Csv.size(), Trace) == Csv.size() && std::fflush(Trace) == 0;
+  Written = WriteOutput(After.Report, CheckReportJson(Check, Separator)) && Written;
+  if (After.Reorder.File != nullptr) {
+    if (Check.HasSystem && !Check.RowOrder.empty())
+      Written = WriteOutput(After.Reorder, AnswerFileText(ReorderedAnswers(
+                                               Platform.Start, Check.RowOrder, Separator))) &&
+                Written;
+    else
+      WriteAll(STDERR_FILENO, std::string("No row order makes the matrix strictly diagonally "
+                                          "dominant: ") +
+                                  After.Reorder.Path + " was not written\n");
+  }
+  return Written;
 }
 
 }  // namespace
@@ -236,8 +337,7 @@ int main(int Count, char** Arguments)
 
   bool HasSeparator = false;
   char32_t Separator = U'.';
-  const char* TracePath = nullptr;
-  bool Check = false;
+  TAfterRun After;
   for (int K = 1; K < Count; ++K) {
     const std::string_view Argument = Arguments[K];
     std::string_view Value;
@@ -250,17 +350,17 @@ int main(int Count, char** Arguments)
       return 0;
     }
     if (Argument == "--check") {
-      Check = true;
+      After.Check = true;
       continue;
     }
-    if (Argument == "--trace" || Argument.starts_with("--trace=")) {
-      if (Argument == "--trace" && K + 1 == Count)
-        return UsageError();
-      TracePath = Argument == "--trace" ? Arguments[++K] : Arguments[K] + std::strlen("--trace=");
-      if (*TracePath == '\0')
-        return UsageError();
+    int Taken = 0;
+    for (TOutputFile* Output : {&After.Trace, &After.Report, &After.Reorder})
+      if (Taken == 0)
+        Taken = PathOption(Output->Option, Count, Arguments, K, *Output);
+    if (Taken < 0)
+      return UsageError();
+    if (Taken > 0)
       continue;
-    }
     if (Argument == "--decimal-separator") {
       if (K + 1 == Count)
         return UsageError();
@@ -277,35 +377,36 @@ int main(int Count, char** Arguments)
   if (!HasSeparator)
     Separator = LocaleSeparator();
 
-  // The trace file is made before the first question, so that a path that
-  // cannot be written is told before any answer is typed.
-  std::FILE* Trace = nullptr;
-  if (TracePath != nullptr && (Trace = std::fopen(TracePath, "wb")) == nullptr) {
-    TraceError(TracePath);
+  if (!OpenOutput(After.Trace) || !OpenOutput(After.Report) || !OpenOutput(After.Reorder)) {
+    CloseOutput(After.Trace, true);
+    CloseOutput(After.Report, true);
     return 2;
   }
 
   TConsolePlatform Platform(Separator);
   int Status = 0;
+  TRunOutcome Outcome;
   try {
     ExecuteRun(Platform);
+    Outcome = RunOutcomeOf(LinearSystem, nullptr, Platform.ReachedSweeps);
   } catch (const EIterationStopped& Error) {
     // Stopped by Ctrl+C: the status of a program ended by SIGINT.
     WriteAll(STDERR_FILENO, ErrorBoxText(Error.Message()) + "\n");
     Status = 130;
+    Outcome = RunOutcomeOf(LinearSystem, &Error, Platform.ReachedSweeps);
   } catch (const Exception& Error) {
     WriteAll(STDERR_FILENO, ErrorBoxText(Error.Message()) + "\n");
     Status = 1;
+    Outcome = RunOutcomeOf(LinearSystem, &Error, Platform.ReachedSweeps);
   }
   try {
-    if ((Trace != nullptr || Check) && !WriteHistory(Platform, Trace, Check, Separator)) {
-      TraceError(TracePath);
+    if (!WriteAfterRun(Platform, After, Outcome, Separator))
       Status = Status == 0 ? 1 : Status;
-    }
   } catch (const EIterationStopped&) {
     Status = 130;  // Ctrl+C during the replay: as during the sweeps
   }
-  if (Trace != nullptr)
-    std::fclose(Trace);
+  CloseOutput(After.Trace, false);
+  CloseOutput(After.Report, true);
+  CloseOutput(After.Reorder, true);
   return Status;
 }

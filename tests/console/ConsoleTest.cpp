@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 
 #include "Answers.h"
 #include "Errors.h"
+#include "JsonReader.h"
 #include "RecordingPlatform.h"
 
 #ifndef JACOBI_EMULATOR
@@ -275,6 +277,27 @@ TEST(Console, UsageErrors)
   EXPECT_NE(Help.Out.find("usage: jacobi-console"), std::string::npos);
 }
 
+// The check of the worked example, as the README shows it.
+const std::string WorkedCheck =
+    "A matriz é estritamente diagonal dominante: as iterações convergem para qualquer solução "
+    "inicial.\n"
+    "Critério das linhas (αi = Σ(j≠i) |aij| / |aii|): α1 = 0,25; α2 ≈ 0,666666666666667. Vale: "
+    "todos os valores são menores que 1.\n"
+    "Critério das colunas (α'j = Σ(i≠j) |aij| / |ajj|): α'1 = 0,5; α'2 ≈ 0,333333333333333. "
+    "Vale: todos os valores são menores que 1.\n"
+    "Critério de Sassenfeld (βi = (Σ(j<i) |aij|·βj + Σ(j>i) |aij|) / |aii|): β1 = 0,25; β2 ≈ "
+    "0,166666666666667. Vale: todos os valores são menores que 1.\n"
+    "Raio espectral de Gauss–Seidel, T = −(D+L)⁻¹U (a matriz destas iterações): ρ ≈ "
+    "0,166666666666667 < 1: as iterações convergem para qualquer solução inicial.\n"
+    "Raio espectral de Jacobi, T = −D⁻¹(L+U): ρ ≈ 0,408248290463863 < 1: o método de Jacobi "
+    "convergiria para qualquer solução inicial.\n"
+    "Estas iterações atualizam cada xi no lugar: a linha i já usa x1…x(i−1) da mesma iteração (a "
+    "ordem de Gauss–Seidel). O método de Jacobi dos livros usa só os valores da iteração "
+    "anterior, e dá outras iterações e outra contagem.\n"
+    "A tolerância foi atingida na iteração 6: cada componente mudou menos que 0,0001.\n"
+    "Razão entre maiores variações sucessivas (mediana das últimas 5): 0,166666666666667; as "
+    "variações diminuem.\n";
+
 TEST(Console, TraceAndCheckBesideTheTranscript)
 {
   const TWorkFolder Work;
@@ -282,10 +305,7 @@ TEST(Console, TraceAndCheckBesideTheTranscript)
       "--decimal-separator , --check --trace=" + Work.Shell("trace.csv"), WorkedInput);
   EXPECT_EQ(Result.Status, 0);
   EXPECT_EQ(Result.Out, WorkedOutput);
-  EXPECT_EQ(Result.Err, "A matriz é estritamente diagonal dominante: as iterações convergem "
-                        "para qualquer solução inicial.\n"
-                        "Razão entre maiores variações sucessivas (mediana das últimas 5): "
-                        "0,166666666666667; as variações diminuem.\n");
+  EXPECT_EQ(Result.Err, WorkedCheck);
   const std::string Trace = ReadFile(Work.Path("trace.csv"));
   EXPECT_TRUE(Trace.starts_with("sweep;x1;x2;change;residual;relative_change\n0;0;0;;2;\n"
                                 "1;0,25;0,5;0,5;0,5;1\n"))
@@ -408,6 +428,201 @@ TEST(Console, CtrlCStopsTheSweeps)
                                         "\na[1,1]= 2\nb[1]= 1\n" + std::string(43, '-') +
                                         "\n\nNúmero de iteraçoes = 2147483647\n\nSolução "
                                         "inicial\nx[1]= 0\nTolerância = 0\n");
+}
+
+// The report of a run: the console run with --report into a file of a
+// folder of its own, read as JSON.
+struct TReported {
+  TResult Result;
+  TJson Report;
+};
+
+TReported RunReported(const std::string& Arguments, const std::string& Input)
+{
+  const TWorkFolder Work;
+  TReported Run;
+  Run.Result = RunConsole(Arguments + " --report " + Work.Shell("report.json"), Input);
+  Run.Report = TJsonReader::Read(ReadFile(Work.Path("report.json")));
+  return Run;
+}
+
+// A number's value, None for null.
+double NumberOr(const TJson& Value, double None)
+{
+  return Value.Kind == TJson::Null ? None : Value.Value;
+}
+
+// An array's numbers, -1 for each null.
+std::vector<double> Numbers(const TJson& Array)
+{
+  std::vector<double> Values;
+  for (const TJson& Item : Array.Items)
+    Values.push_back(NumberOr(Item, -1));
+  return Values;
+}
+
+TEST(Console, ReportAsJson)
+{
+  // The worked example: every number with every bit, the lines as --check
+  // writes them, the transcript untouched.
+  const TReported Worked = RunReported("--decimal-separator , --check", WorkedInput);
+  EXPECT_EQ(Worked.Result.Status, 0);
+  EXPECT_EQ(Worked.Result.Out, WorkedOutput);
+  const TJson& Report = Worked.Report;
+  EXPECT_EQ(Report["order"].Value, 2);
+  EXPECT_EQ(Report["update"].Text, "gauss_seidel");
+  EXPECT_EQ(Numbers(Report["criteria"]["rows"]["values"]), (std::vector<double>{0.25, 2.0 / 3}));
+  EXPECT_EQ(Numbers(Report["criteria"]["columns"]["values"]), (std::vector<double>{0.5, 1.0 / 3}));
+  EXPECT_EQ(Numbers(Report["criteria"]["sassenfeld"]["values"]),
+            (std::vector<double>{0.25, 1.0 / 6}));
+  for (const char* Criterion : {"rows", "columns", "sassenfeld"})
+    EXPECT_TRUE(Report["criteria"][Criterion]["holds"].Boolean) << Criterion;
+  EXPECT_NEAR(Report["spectral_radius"]["gauss_seidel"].Value, 1.0 / 6, 1e-15);
+  EXPECT_NEAR(Report["spectral_radius"]["jacobi"].Value, std::sqrt(1.0 / 6), 1e-15);
+  EXPECT_EQ(Report["spectral_radius"]["gauss_seidel_verdict"].Text, "converges");
+  const TJson& Ending = Report["ending"];
+  EXPECT_EQ(Ending["kind"].Text, "tolerance");
+  EXPECT_EQ(Ending["sweeps"].Value, 6);
+  EXPECT_EQ(Ending["tolerance"].Value, 0.0001);
+  // The trace's last change, 9,64506172839719E-5, with all its bits.
+  EXPECT_EQ(Ending["last_change"].Value, 9.645061728397186e-05);
+  EXPECT_EQ(Ending["sweeps_to_go"].Kind, TJson::Null);
+  EXPECT_EQ(Ending["error"].Kind, TJson::Null);
+  EXPECT_EQ(Numbers(Report["reorder"]), (std::vector<double>{1, 2}));
+  std::string Lines;
+  for (const TJson& Line : Report["lines"].Items)
+    Lines += Line.Text + '\n';
+  EXPECT_EQ(Lines, WorkedCheck);
+  EXPECT_EQ(Worked.Result.Err, WorkedCheck);
+
+  // Cut to 100 sweeps, a slow run has its sweeps still to go.
+  const TJson Slow =
+      RunReported("--decimal-separator .", "2\n100\n99\n199\n99\n100\n199\n100\n0\n0\n1e-12\n")
+          .Report;
+  EXPECT_EQ(Slow["ending"]["kind"].Text, "limit");
+  EXPECT_EQ(Slow["ending"]["sweeps"].Value, 100);
+  EXPECT_EQ(Slow["ending"]["sweeps_to_go"].Value, 1082);
+  EXPECT_EQ(Slow["ending"]["tolerance"].Value, 1e-12);
+  EXPECT_NEAR(Slow["spectral_radius"]["gauss_seidel"].Value, 0.9801, 1e-12);
+}
+
+// Runs that end early or oddly still get a report that says what happened.
+TEST(Console, ReportOfOddRuns)
+{
+  struct TCase {
+    std::string Input;
+    std::string Kind;
+    double Sweeps;
+    std::string Message;  // of the error, "" for none
+    double ErrorSweep;    // -1: null
+    double ErrorRow;
+  } Cases[] = {
+      {"x\n", "error", 0, "''x'' is not a valid integer value", -1, -1},
+      {"101\n", "error", 0, "The order 101 exceeds the maximum of 100", -1, -1},
+      {std::string("1\n1\0" "2\n", 5), "error", 0,
+       std::string("'1\0" "2' is not a valid floating point value", 41), -1, -1},
+      {"1\n\xff\xfe\n", "error", 0, "'\uFFFD\uFFFD' is not a valid floating point value", -1, -1},
+      {"0\n5\n0\n", "tolerance", 1, "", -1, -1},
+      {"-1\n5\n0\n", "limit", 5, "", -1, -1},
+      {"1\n0\n1\n3\n0\n1\n", "error", 0, "Floating point division by zero", 1, 1},
+      {"2\n1\n2\n0\n2\n1\n0\n100\n0\n1e300\n0\n", "error", 13, "Floating point overflow", 14, 2},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Input);
+    const TReported Run = RunReported("--decimal-separator . --check", Case.Input);
+    const TJson& Ending = Run.Report["ending"];
+    EXPECT_EQ(Ending["kind"].Text, Case.Kind);
+    EXPECT_EQ(Ending["sweeps"].Value, Case.Sweeps);
+    EXPECT_FALSE(Run.Report["lines"].Items.empty());
+    if (Case.Message.empty()) {
+      EXPECT_EQ(Ending["error"].Kind, TJson::Null);
+      EXPECT_EQ(Run.Report["criteria"].Kind, TJson::Null);  // no equations
+      continue;
+    }
+    EXPECT_EQ(Ending["error"]["message"].Text, Case.Message);
+    EXPECT_EQ(Ending["error"]["stage"].Text, Case.ErrorSweep < 0 ? "answers" : "sweeps");
+    EXPECT_EQ(NumberOr(Ending["error"]["sweep"], -1), Case.ErrorSweep);
+    EXPECT_EQ(NumberOr(Ending["error"]["row"], -1), Case.ErrorRow);
+    EXPECT_EQ(Run.Result.Err.find('\0', Run.Result.Err.find('\n') + 1), std::string::npos);
+  }
+  // A zero diagonal: no value, no radius, and the order that works.
+  const TJson Zero = RunReported("--decimal-separator .", "2\n0\n2\n1\n3\n1\n1\n10\n0\n0\n0.1\n")
+                         .Report;
+  EXPECT_EQ(Numbers(Zero["criteria"]["rows"]["values"]), (std::vector<double>{-1, 3}));
+  EXPECT_FALSE(Zero["criteria"]["sassenfeld"]["holds"].Boolean);
+  EXPECT_EQ(Zero["spectral_radius"]["gauss_seidel"].Kind, TJson::Null);
+  EXPECT_EQ(Numbers(Zero["zero_diagonal"]), std::vector<double>{1});
+  EXPECT_EQ(Numbers(Zero["reorder"]), (std::vector<double>{2, 1}));
+}
+
+// The reordered system is an answer file that runs at once: its matrix is
+// dominant and its sweeps meet the tolerance.
+TEST(Console, ReorderedSystemRunsAtOnce)
+{
+  const TWorkFolder Work;
+  const std::string Diverging = ReadFile(JACOBI_ANSWERS "/../../web/examples/diverging.txt");
+  ASSERT_FALSE(Diverging.empty());
+  const TReported First = RunReported("--decimal-separator . --reorder " + Work.Shell("swapped"),
+                                      Diverging);
+  EXPECT_EQ(First.Result.Status, 0);
+  EXPECT_EQ(Numbers(First.Report["reorder"]), (std::vector<double>{2, 1}));
+  EXPECT_EQ(First.Report["spectral_radius"]["gauss_seidel_verdict"].Text, "diverges");
+  const std::string Swapped = ReadFile(Work.Path("swapped"));
+  EXPECT_EQ(Swapped, "2\n3\n1\n4\n1\n2\n3\n100\n0\n0\n1e-06\n");
+
+  const TReported Again = RunReported("--decimal-separator . --check", Swapped);
+  EXPECT_EQ(Again.Result.Status, 0);
+  EXPECT_NE(Again.Result.Out.find("a[1,1]= 3\na[1,2]= 1\nb[1]= 4\n"), std::string::npos);
+  EXPECT_TRUE(Again.Report["criteria"]["rows"]["holds"].Boolean);
+  EXPECT_EQ(Again.Report["ending"]["kind"].Text, "tolerance");
+  EXPECT_EQ(Again.Report["ending"]["sweeps"].Value, 9);
+  EXPECT_TRUE(Again.Result.Err.starts_with("A matriz é estritamente diagonal dominante"));
+
+  // No order works: no file, and a line that says so.
+  const TResult None = RunConsole("--decimal-separator . --reorder " + Work.Shell("none"),
+                                  "2\n1\n1\n1\n1\n1\n1\n5\n0\n0\n0.1\n");
+  EXPECT_EQ(None.Status, 0);
+  EXPECT_FALSE(std::filesystem::exists(Work.Path("none")));
+  EXPECT_EQ(None.Err, "No row order makes the matrix strictly diagonally dominant: " +
+                          Work.Path("none") + " was not written\n");
+}
+
+// A report or answer file that cannot be written is refused as the trace
+// is: before the first question, with status 2.
+TEST(Console, UnwritableReportRefusedBeforeTheFirstQuestion)
+{
+  const TWorkFolder Work;
+  for (const std::string Option : {"--report", "--reorder"}) {
+    SCOPED_TRACE(Option);
+    const TResult Result = RunConsole(Option + " " + Work.Shell("no/such/file"), WorkedInput);
+    EXPECT_EQ(Result.Status, 2);
+    EXPECT_EQ(Result.Out, "");
+    EXPECT_EQ(Result.Err, std::string("Cannot write the ") +
+                              (Option == "--report" ? "report " : "reordered system ") +
+                              Work.Path("no/such/file") + ": No such file or directory\n");
+    EXPECT_EQ(RunConsole(Option, WorkedInput).Status, 2);
+    EXPECT_EQ(RunConsole(Option + "=", WorkedInput).Status, 2);
+  }
+  // With the trace: no file is left behind.
+  const TResult Both = RunConsole("--trace " + Work.Shell("trace") + " --report " +
+                                      Work.Shell("no/such/file"),
+                                  WorkedInput);
+  EXPECT_EQ(Both.Status, 2);
+  EXPECT_FALSE(std::filesystem::exists(Work.Path("trace")));
+}
+
+// Regression: the ratio of two successive changes beyond the double range
+// gave the rate line uninitialised bytes (NUL bytes natively).
+TEST(Console, RatioBeyondTheRangeIsWrittenAsTheHistoryWritesIt)
+{
+  const TResult Result = RunConsole("--decimal-separator , --check",
+                                    "2\n1E-300\n1E308\n0\n0\n1\n1E-300\n2\n0\n0\n0\n");
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_EQ(Result.Err.find('\0'), std::string::npos);
+  EXPECT_TRUE(Result.Err.ends_with(
+      "\nRazão entre maiores variações sucessivas na última iteração: >1,79769313486232E308; as "
+      "variações crescem, mas ρ < 1: o crescimento é passageiro, e as iterações convergem.\n"))
+      << Result.Err;
 }
 
 }  // namespace

@@ -71,13 +71,15 @@ TEST(RunHistory, WorkedExampleByHand)
                                                     "1,0.25,0.5,0.5,0.5,1\n"));
   const std::vector<std::string> Check =
       CheckLines(CheckSystem(Platform.Start, History), U',');
-  ASSERT_EQ(Check.size(), 2u);
+  // The verdict first, the rate last; the lines between (the criteria,
+  // the radii, the end of the run) are held in CheckTest.cpp.
+  ASSERT_EQ(Check.size(), 9u);
   EXPECT_EQ(Check[0], "A matriz é estritamente diagonal dominante: as iterações convergem para "
                       "qualquer solução inicial.");
-  EXPECT_TRUE(Check[1].starts_with("Razão entre maiores variações sucessivas (mediana das "
-                                   "últimas 5): "))
-      << Check[1];
-  EXPECT_TRUE(Check[1].ends_with("; as variações diminuem.")) << Check[1];
+  EXPECT_TRUE(Check.back().starts_with("Razão entre maiores variações sucessivas (mediana das "
+                                       "últimas 5): "))
+      << Check.back();
+  EXPECT_TRUE(Check.back().ends_with("; as variações diminuem.")) << Check.back();
 }
 
 // The last iterate of the replay is the run's on every kernel, racing or
@@ -210,7 +212,9 @@ TEST(SystemCheck, SomeRowsDominant)
   Start.B = {1, 1, 1};
   Start.X = {0, 0, 0};
   const std::vector<std::string> Lines = CheckLines(CheckSystem(Start, ReplayRun(Start, 0)), U',');
-  ASSERT_EQ(Lines.size(), 2u);
+  // The verdict, the dominant rows, then the criteria, the radii, the
+  // update order, the row order and the end of the run (no sweeps).
+  ASSERT_EQ(Lines.size(), 10u);
   EXPECT_EQ(Lines[1], "Linhas estritamente dominantes: 1, 3.");
 }
 

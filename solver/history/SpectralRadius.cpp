@@ -1,0 +1,130 @@
+#include "history/SpectralRadius.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <Eigen/Core>
+#include <Eigen/Eigenvalues>
+
+namespace {
+
+constexpr double None = -std::numeric_limits<double>::infinity();
+
+// Powers of two Gamma[j] such that the entries tij·2^(Gamma[j] − Gamma[i])
+// of Jacobi's matrix (tij = −aij/aii) have their largest row and column
+// magnitudes alike, or 1 where a row or column has no other: Osborne's
+// balancing on the entries' binary logarithms, which never leave the range
+// (the entries themselves may). The same similarity balances Gauss–Seidel's
+// matrix well enough to keep it in range too.
+std::vector<int> Balance(int Order, const std::vector<double>& A)
+{
+  const auto At = [&](int I, int J) { return A[std::size_t(I) * Order + J]; };
+  std::vector<double> Log(std::size_t(Order) * Order, None);
+  for (int I = 0; I < Order; ++I)
+    for (int J = 0; J < Order; ++J)
+      if (J != I && At(I, J) != 0)
+        Log[std::size_t(I) * Order + J] = std::log2(std::fabs(At(I, J))) -
+                                          std::log2(std::fabs(At(I, I)));
+  std::vector<int> Gamma(std::size_t(Order), 0);
+  for (int Pass = 0; Pass < 20; ++Pass) {
+    bool Changed = false;
+    for (int I = 0; I < Order; ++I) {
+      double Row = None, Column = None;
+      for (int J = 0; J < Order; ++J) {
+        if (J == I)
+          continue;
+        Row = std::max(Row, Log[std::size_t(I) * Order + J] + Gamma[std::size_t(J)]);
+        Column = std::max(Column, Log[std::size_t(J) * Order + I] - Gamma[std::size_t(J)]);
+      }
+      double Wanted;
+      if (Row > None && Column > None)
+        Wanted = (Row - Column) / 2;
+      else if (Row > None)
+        Wanted = Row;
+      else if (Column > None)
+        Wanted = -Column;
+      else
+        continue;
+      const int New = int(std::clamp(std::round(Wanted), -1e6, 1e6));
+      Changed = Changed || New != Gamma[std::size_t(I)];
+      Gamma[std::size_t(I)] = New;
+    }
+    if (!Changed)
+      break;
+  }
+  return Gamma;
+}
+
+// A scaled by powers of two, rows and columns, so that its diagonal lies in
+// [1, 2) and its iteration matrices are the balanced similarities of A's.
+// False where a diagonal entry is zero.
+bool ScaledSystem(int Order, const std::vector<double>& A, Eigen::MatrixXd& Scaled)
+{
+  for (int I = 0; I < Order; ++I)
+    if (A[std::size_t(I) * Order + I] == 0)
+      return false;
+  const std::vector<int> Gamma = Balance(Order, A);
+  Scaled.resize(Order, Order);
+  for (int I = 0; I < Order; ++I) {
+    const int Diagonal = std::ilogb(A[std::size_t(I) * Order + I]);
+    for (int J = 0; J < Order; ++J)
+      Scaled(I, J) = std::ldexp(A[std::size_t(I) * Order + J],
+                                Gamma[std::size_t(J)] - Gamma[std::size_t(I)] - Diagonal);
+  }
+  return true;
+}
+
+// The largest magnitude among T's eigenvalues.
+TSpectralRadius RadiusOf(const Eigen::MatrixXd& T)
+{
+  TSpectralRadius Radius;
+  if (!T.allFinite()) {
+    Radius.State = TRadiusState::OutOfRange;
+    return Radius;
+  }
+  const Eigen::EigenSolver<Eigen::MatrixXd> Solver(T, false);
+  if (Solver.info() != Eigen::Success)
+    return Radius;
+  const double Value = Solver.eigenvalues().cwiseAbs().maxCoeff();
+  if (!std::isfinite(Value))
+    return Radius;
+  Radius.State = TRadiusState::Computed;
+  Radius.Value = Value;
+  return Radius;
+}
+
+}  // namespace
+
+TSpectralRadius GaussSeidelRadius(int Order, const std::vector<double>& A)
+{
+  Eigen::MatrixXd Scaled;
+  if (!ScaledSystem(Order, A, Scaled))
+    return {TRadiusState::ZeroDiagonal, 0};
+  const Eigen::MatrixXd Upper = Scaled.triangularView<Eigen::StrictlyUpper>();
+  const Eigen::MatrixXd T = -Scaled.triangularView<Eigen::Lower>().solve(Upper);
+  return RadiusOf(T);
+}
+
+TSpectralRadius JacobiRadius(int Order, const std::vector<double>& A)
+{
+  Eigen::MatrixXd Scaled;
+  if (!ScaledSystem(Order, A, Scaled))
+    return {TRadiusState::ZeroDiagonal, 0};
+  Eigen::MatrixXd T(Order, Order);
+  for (int I = 0; I < Order; ++I)
+    for (int J = 0; J < Order; ++J)
+      T(I, J) = I == J ? 0.0 : -Scaled(I, J) / Scaled(I, I);
+  return RadiusOf(T);
+}
+
+TRadiusVerdict RadiusVerdict(const TSpectralRadius& Radius)
+{
+  if (Radius.State != TRadiusState::Computed)
+    return TRadiusVerdict::None;
+  if (Radius.Value < 1 - SpectralRadiusMargin)
+    return TRadiusVerdict::Converges;
+  if (Radius.Value > 1 + SpectralRadiusMargin)
+    return TRadiusVerdict::Diverges;
+  return TRadiusVerdict::Undecided;
+}
