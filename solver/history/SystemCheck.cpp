@@ -76,11 +76,13 @@ std::string Number(double Value, char32_t Separator)
 }
 
 // "= 0,25" where the text is the value itself, "≈ 0,666666666666667"
-// where it is rounded.
+// where it is rounded, ">1,79769313486232E308" beyond the range.
 std::string Valued(double Value, bool Exact, char32_t Separator)
 {
   if (std::isnan(Value))
     return " sem valor";
+  if (std::isinf(Value))
+    return " " + Number(Value, Separator);  // ">1,79769313486232E308"
   return (Exact ? " = " : " ≈ ") + Number(Value, Separator);
 }
 
