@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 
+// The same bits on every machine and in the page: Eigen's scalar paths
+// (its vector ones differ by the CPU's width), and its blocking of products
+// fixed rather than taken from this CPU's caches.
+#define EIGEN_DONT_VECTORIZE
 #include <Eigen/Core>
 #include <Eigen/Eigenvalues>
 
 namespace {
+
+const bool FixedCacheSizes = (Eigen::setCpuCacheSizes(32 << 10, 256 << 10, 2 << 20), true);
 
 constexpr double None = -std::numeric_limits<double>::infinity();
 
@@ -86,7 +93,17 @@ TSpectralRadius RadiusOf(const Eigen::MatrixXd& T)
   const Eigen::EigenSolver<Eigen::MatrixXd> Solver(T, false);
   if (Solver.info() != Eigen::Success)
     return Radius;
-  const double Value = Solver.eigenvalues().cwiseAbs().maxCoeff();
+  // The largest modulus, from the scaled parts (not the C library's hypot,
+  // whose last bit differs between libraries).
+  double Value = 0;
+  for (const std::complex<double>& Eigenvalue : Solver.eigenvalues()) {
+    const double Re = std::fabs(Eigenvalue.real()), Im = std::fabs(Eigenvalue.imag());
+    const double Large = std::max(Re, Im), Small = std::min(Re, Im);
+    if (Large > 0) {
+      const double Ratio = Small / Large;
+      Value = std::max(Value, Large * std::sqrt(1 + Ratio * Ratio));
+    }
+  }
   if (!std::isfinite(Value))
     return Radius;
   Radius.State = TRadiusState::Computed;
@@ -98,11 +115,20 @@ TSpectralRadius RadiusOf(const Eigen::MatrixXd& T)
 
 TSpectralRadius GaussSeidelRadius(int Order, const std::vector<double>& A)
 {
+  (void)FixedCacheSizes;
   Eigen::MatrixXd Scaled;
   if (!ScaledSystem(Order, A, Scaled))
     return {TRadiusState::ZeroDiagonal, 0};
-  const Eigen::MatrixXd Upper = Scaled.triangularView<Eigen::StrictlyUpper>();
-  const Eigen::MatrixXd T = -Scaled.triangularView<Eigen::Lower>().solve(Upper);
+  // T = −(D+L)⁻¹U by forward substitution, column by column, in a fixed
+  // order: row i of (D+L)·T = −U.
+  Eigen::MatrixXd T(Order, Order);
+  for (int J = 0; J < Order; ++J)
+    for (int I = 0; I < Order; ++I) {
+      double Sum = I < J ? -Scaled(I, J) : 0.0;
+      for (int K = 0; K < I; ++K)
+        Sum -= Scaled(I, K) * T(K, J);
+      T(I, J) = Sum / Scaled(I, I);
+    }
   return RadiusOf(T);
 }
 

@@ -17,6 +17,7 @@
 #include "history/Criteria.h"
 #include "history/RowOrder.h"
 #include "history/ShortestText.h"
+#include "history/SpectralRadius.h"
 #include "history/SystemCheck.h"
 #include "numbers/NumberText.h"
 
@@ -496,6 +497,30 @@ TEST(SystemCheck, ShortestTexts)
     ASSERT_EQ(ShortestTextByPrintf(Value), ShortestText(Value)) << Bits;
   }
   EXPECT_EQ(ScientificText(1.25, 5), "1.2500e+00");
+}
+
+// Radii the theory gives: the tridiagonal (−1, 4, −1), ρ(J) = cos(π/4)/2
+// and ρ(GS) = ρ(J)²; a cyclic matrix whose Jacobi eigenvalues are −1/2
+// times the cube roots of 1 (two of them complex); and ρ exactly 1, within
+// the margin: no verdict.
+TEST(SystemCheck, SpectralRadii)
+{
+  const std::vector<double> Tridiagonal = {4, -1, 0, -1, 4, -1, 0, -1, 4};
+  EXPECT_NEAR(JacobiRadius(3, Tridiagonal).Value, std::sqrt(2.0) / 4, 1e-15);
+  EXPECT_NEAR(GaussSeidelRadius(3, Tridiagonal).Value, 0.125, 1e-15);
+  const std::vector<double> Cyclic = {1, 0, 0.5, 0.5, 1, 0, 0, 0.5, 1};
+  EXPECT_NEAR(JacobiRadius(3, Cyclic).Value, 0.5, 1e-15);
+  EXPECT_EQ(RadiusVerdict(JacobiRadius(3, Cyclic)), TRadiusVerdict::Converges);
+
+  const std::vector<double> Ones = {1, 1, 1, 1};
+  EXPECT_EQ(RadiusVerdict(GaussSeidelRadius(2, Ones)), TRadiusVerdict::Undecided);
+  EXPECT_EQ(RadiusVerdict(JacobiRadius(2, Ones)), TRadiusVerdict::Undecided);
+  const TCheckedRun Run = CheckRun({"2", "1", "1", "2", "1", "1", "2", "10", "0", "0", "0,001"});
+  EXPECT_EQ(Run.Lines[5], "Raio espectral de Gauss–Seidel, T = −(D+L)⁻¹U (a matriz destas "
+                          "iterações): ρ ≈ 1: a menos de 1E-6 de 1, o cálculo em double não "
+                          "decide.");
+  EXPECT_EQ(RadiusVerdict(GaussSeidelRadius(2, {1, 1, 0, 1})), TRadiusVerdict::Converges);  // ρ = 0
+  EXPECT_EQ(GaussSeidelRadius(2, {1, 1, 0, 0}).State, TRadiusState::ZeroDiagonal);
 }
 
 }  // namespace
