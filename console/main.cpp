@@ -320,8 +320,9 @@ bool WriteAfterRun(TConsolePlatform& Platform, TAfterRun& After, const TRunOutco
                                                Platform.Start, Check.RowOrder, Separator))) &&
                 Written;
     else
-      WriteAll(STDERR_FILENO, std::string("No row order makes the matrix strictly diagonally "
-                                          "dominant: ") +
+      WriteAll(STDERR_FILENO, std::string(Check.HasSystem ? "No row order makes the matrix "
+                                                            "strictly diagonally dominant: "
+                                                          : "There is no system to reorder: ") +
                                   After.Reorder.Path + " was not written\n");
   }
   return Written;

@@ -585,6 +585,11 @@ TEST(Console, ReorderedSystemRunsAtOnce)
   EXPECT_FALSE(std::filesystem::exists(Work.Path("none")));
   EXPECT_EQ(None.Err, "No row order makes the matrix strictly diagonally dominant: " +
                           Work.Path("none") + " was not written\n");
+  const TResult Refused = RunConsole("--decimal-separator . --reorder " + Work.Shell("none"), "x\n");
+  EXPECT_EQ(Refused.Status, 1);
+  EXPECT_FALSE(std::filesystem::exists(Work.Path("none")));
+  EXPECT_EQ(Refused.Err, "''x'' is not a valid integer value.\nThere is no system to reorder: " +
+                             Work.Path("none") + " was not written\n");
 }
 
 // A report or answer file that cannot be written is refused as the trace
