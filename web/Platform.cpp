@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,9 @@
 #include "LinearSystem.h"
 #include "Run.h"
 #include "history/RunHistory.h"
+#include "history/RunOutcome.h"
 #include "history/SystemCheck.h"
+#include "numbers/NumberText.h"
 
 namespace {
 
@@ -54,9 +57,31 @@ EM_ASYNC_JS(int, PageYield, (int SweepCount, int MaxIterations),
 
 EM_JS(void, PageEndSweeps, (), { Module.Page.EndSweeps(); });
 
-// The run is over; HasHistory: it reached its sweeps (convergence.js then
-// may ask for its history).
+// The run is over; HasHistory: it reached its sweeps, and its history is
+// the one convergence.js may ask for from now on (a run that ended before
+// them leaves the earlier run's).
 EM_JS(void, PageRunEnded, (int HasHistory), { Module.Page.RunEnded(HasHistory); });
+
+// Hands the page the last history, as numbers and as the table's texts:
+// Rows records of Order + 4 numbers each (the sweep, x1..xn, the change,
+// the residual and the relative change; NaN for none) in Values, the text
+// of each as the table shows it (the cell ending at Ends[k] in the UTF-8
+// bytes of Texts), the CSV as "Baixar CSV" saves it, the check's lines
+// (each ended by a line break) and the decimal separator of the run, which
+// the charts' axes write numbers with.
+EM_JS(void, PageShowHistory,
+      (int Order, int Rows, const double* Values, const char* Texts, int TextsSize, const int* Ends,
+       const char* Csv, int CsvSize, const char* Check, int CheckSize, int Separator),
+      {
+        const Cells = Rows * (Order + 4);
+        const History = {Order, Separator};
+        History.Values = HEAPF64.slice(Values >> 3, (Values >> 3) + Cells);
+        History.Texts = HEAPU8.slice(Texts, Texts + TextsSize);
+        History.Ends = HEAP32.slice(Ends >> 2, (Ends >> 2) + Cells);
+        History.Csv = HEAPU8.slice(Csv, Csv + CsvSize);
+        History.Check = PageText(Check, CheckSize).split('\n').slice(0, -1);
+        Module.Page.History(History);
+      });
 
 // Lets the page repaint and take input while a history is made; resolves
 // to 1 when it is to stop.
@@ -104,8 +129,19 @@ int TextSize(std::string_view Text)
   return int(Text.size());
 }
 
-// The sweeps that the last run completed.
-std::int32_t LastSweepCount = 0;
+// What a history and its check are made from: the system as the sweeps
+// found it, the sweeps completed, the decimal separator in force when they
+// began (the history's numbers are written with it), and how the run
+// ended.
+struct TRunRecord {
+  TRunStart Start;
+  std::int32_t SweepCount = 0;
+  char32_t Separator = U'.';
+  TRunOutcome Outcome;
+};
+
+// The last run that reached its sweeps; none before the first.
+std::optional<TRunRecord> LastRun;
 
 // How often the sweeps give the page a turn: about once a frame.
 constexpr double YieldInterval = 16;
@@ -149,7 +185,7 @@ public:
 
   void BeginSweeps() override
   {
-    LastStart = CaptureRunStart(LinearSystem);
+    Reached = TRunRecord{CaptureRunStart(LinearSystem), 0, LocaleDecimalSeparator()};
     PageBeginSweeps();
     Turns.Start();
   }
@@ -163,9 +199,9 @@ public:
 
   void EndSweeps() override { PageEndSweeps(); }
 
-  // What the last run's sweeps started from; nothing when it ended before
+  // What this run's sweeps started from; nothing while it has not reached
   // them.
-  static inline std::optional<TRunStart> LastStart;
+  std::optional<TRunRecord> Reached;
 
 private:
   TPageTurns Turns;
@@ -201,17 +237,27 @@ std::vector<std::string> LastAnswers;
 void Execute(TAnswerFile* File)
 {
   TWebPlatform Platform;
-  TWebPlatform::LastStart.reset();
+  // Whether the run has reached its sweeps (BeginSweeps), as it ends.
+  const auto Reached = [&] { return Platform.Reached.has_value(); };
+  TRunOutcome Outcome;
   try {
     ExecuteRun(Platform, File, LastAnswers);
+    Outcome = RunOutcomeOf(LinearSystem, nullptr, Reached());
   } catch (const Exception& Error) {
+    Outcome = RunOutcomeOf(LinearSystem, &Error, Reached());
     ShowErrorBox(Error.Message());
   } catch (const std::exception& Error) {
+    Outcome = RunOutcomeOf(LinearSystem, nullptr, Reached());
     ShowErrorBox(Error.what());
   }
-  LastSweepCount = LinearSystem.SweepCount;
+  const bool NewHistory = Reached();
+  if (NewHistory) {
+    Platform.Reached->SweepCount = LinearSystem.SweepCount;
+    Platform.Reached->Outcome = Outcome;
+    LastRun = std::move(Platform.Reached);
+  }
   PageAnswersKept(int(LastAnswers.size()));
-  PageRunEnded(TWebPlatform::LastStart ? 1 : 0);
+  PageRunEnded(NewHistory ? 1 : 0);
 }
 
 }  // namespace
@@ -267,27 +313,64 @@ extern "C" EMSCRIPTEN_KEEPALIVE void SaveAnswers()
   PageSaveAnswerFile(Text.data(), int(Text.size()));
 }
 
-// The last run's history for the "Convergência" section, made again from
-// its system: the history as CSV, then an empty line and the check of the
-// system, a line each, as jacobi-console writes them with the same decimal
-// separator. Empty when the last run ended before its sweeps, or when the
-// page stopped it. The page calls it asynchronously, never during a run.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* HistoryReplay()
-{
-  static std::string Text;
-  Text.clear();
-  if (!TWebPlatform::LastStart)
-    return Text.c_str();
-  const char32_t Separator = char32_t(PageDecimalSeparator());
-  THistoryMonitor Monitor;
-  try {
-    const TRunHistory History = ReplayRun(*TWebPlatform::LastStart, LastSweepCount, &Monitor);
-    Text = HistoryCsv(History, Separator) + '\n';
-    for (const std::string& Line :
-         CheckLines(CheckSystem(*TWebPlatform::LastStart, History), Separator))
-      Text += Line + '\n';
-  } catch (const EIterationStopped&) {
-    Text.clear();
+// The texts of a history's records as the table shows them, a cell a
+// number, as HistoryCsv writes its fields: the bytes of each cell end at
+// Ends[k].
+struct THistoryTexts {
+  std::string Texts;
+  std::vector<int> Ends;
+
+  void Add(const std::string& Text)
+  {
+    Texts += Text;
+    Ends.push_back(int(Texts.size()));
   }
-  return Text.c_str();
+};
+
+// The last run's history for the "Convergência" section, made again from
+// its system and handed to the page (PageShowHistory) with the check of
+// the system, its numbers written with the run's decimal separator as
+// jacobi-console writes them. Returns 1 when it was handed, 0 when no run
+// has reached its sweeps or the page stopped it. The page calls it
+// asynchronously, never during a run.
+extern "C" EMSCRIPTEN_KEEPALIVE int HistoryReplay()
+{
+  if (!LastRun)
+    return 0;
+  const TRunRecord& Run = *LastRun;
+  THistoryMonitor Monitor;
+  TRunHistory History;
+  try {
+    History = ReplayRun(Run.Start, Run.SweepCount, &Monitor);
+  } catch (const EIterationStopped&) {
+    return 0;
+  }
+  // Step 1: the numbers and their texts, record by record.
+  const double None = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> Values;
+  Values.reserve(History.Sweeps.size() * std::size_t(History.Order + 4));
+  THistoryTexts Cells;
+  for (const TSweepRecord& Sweep : History.Sweeps) {
+    const double Change = Sweep.Sweep > 0 ? Sweep.Change : None;
+    Values.push_back(Sweep.Sweep);
+    Cells.Add(IntegerText(Sweep.Sweep));
+    for (const double Value : Sweep.X) {
+      Values.push_back(Value);
+      Cells.Add(HistoryNumberText(Value, Run.Separator));
+    }
+    for (const double Value : {Change, Sweep.Residual, Sweep.RelativeChange}) {
+      Values.push_back(Value);
+      Cells.Add(HistoryNumberText(Value, Run.Separator));
+    }
+  }
+  // Step 2: the CSV and the check, then all of it to the page.
+  const std::string Csv = HistoryCsv(History, Run.Separator);
+  std::string Check;
+  for (const std::string& Line :
+       CheckLines(CheckSystem(Run.Start, History, &Run.Outcome), Run.Separator))
+    Check += Line + '\n';
+  PageShowHistory(History.Order, int(History.Sweeps.size()), Values.data(), Cells.Texts.data(),
+                  int(Cells.Texts.size()), Cells.Ends.data(), Csv.data(), int(Csv.size()),
+                  Check.data(), int(Check.size()), int(Run.Separator));
+  return 1;
 }

@@ -382,6 +382,7 @@
     ShowErrorBox,
     RunEnded: (Reached) => window.JacobiConvergence.RunEnded(Reached),
     HistoryYield: (SweepCount, Sweeps) => window.JacobiConvergence.HistoryYield(SweepCount, Sweeps),
+    History: (Record) => window.JacobiConvergence.History(Record),
   };
 
   const Loading = JacobiModule({Page}).then((Loaded) => {

@@ -29,8 +29,9 @@ function ConsoleHistory(Answers, Separator) {
   }
 }
 
-// Presses "Executar" and types each answer, then Return, as a user does;
-// an error box is closed. Resolves when the run is over.
+// Presses "Executar" and types each answer, then Return, as a user does
+// (null: presses Cancel); an error box is closed. Resolves when the run is
+// over.
 async function ScriptedRun(Page, Answers) {
   await Page.click('#Button2');
   for (const Answer of Answers) {
@@ -41,6 +42,10 @@ async function ScriptedRun(Page, Answers) {
     }, {polling: 5});
     if ((await Open.jsonValue()) !== 'input')
       break;
+    if (Answer === null) {
+      await Page.click('#Cancel');
+      continue;
+    }
     await Page.keyboard.type(Answer);
     await Page.keyboard.press('Enter');
   }
@@ -65,10 +70,120 @@ async function History(Page) {
     Headers: [...document.querySelectorAll('#HistoryTable thead th')].map((Cell) => `${Cell.scope}:${Cell.textContent}`),
     Rows: document.querySelectorAll('#HistoryTable tbody tr').length,
     Range: document.getElementById('RowRange').textContent,
+    Caption: document.getElementById('HistoryCaption').textContent,
     Charts: [...document.querySelectorAll('#HistoryBody [role="img"]')]
       .filter((Chart) => !Chart.closest('[hidden]'))
       .map((Chart) => Chart.querySelectorAll('canvas').length),
   }));
+}
+
+// A page of Browser from Server, loaded and ready for a run; Prepare(Page)
+// comes before it loads.
+async function OpenPage(Browser, Server, Prepare = async () => {}) {
+  const Page = await Browser.newPage();
+  await Page.setViewport({width: 1024, height: 700});
+  await Prepare(Page);
+  await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
+  await Page.waitForSelector('#Button2:not([disabled])');
+  return Page;
+}
+
+// The texts of the table's body, a row a line, cells by "|".
+function TableText(Page) {
+  return Page.$$eval('#HistoryTable tbody tr', (Rows) => Rows.map((Row) =>
+    [...Row.cells].map((Cell) => Cell.textContent).join('|')));
+}
+
+// Holds each chart to the history's CSV, written with Separator: its y
+// axis marks at least three values, each as the transcript writes numbers,
+// none cut, from at or below the lowest plotted value to at or above the
+// highest (no power of ten beyond ±1E308 is a double); every number of its columns is plotted (unless it is none, or
+// beyond the double range, or not positive on a logarithmic scale), as
+// the number, within the axis' range.
+function AssertCharts(Charts, Csv, Separator) {
+  const Field = Separator === ',' ? ';' : ',';
+  const [Head, ...Lines] = Csv.trimEnd().split('\n');
+  const Order = Head.split(Field).length - 4;
+  const Records = Lines.map((Line) => Line.split(Field));
+  const Pattern = new RegExp(`^-?\\d+(${Separator}\\d+)?(E-?\\d+)?$`);
+  const NumberOf = (Text) => Number(Text.replace(Separator, '.'));
+  const Drawn = [{Columns: [Order + 1, Order + 2, Order + 3], Logarithmic: true},
+                 {Columns: Array.from({length: Order}, (_, Index) => Index + 1), Logarithmic: false}];
+  assert.equal(Charts.length, Order <= 10 ? 2 : 1);
+  Charts.forEach((Chart, Index) => {
+    const {Columns, Logarithmic} = Drawn[Index];
+    assert.ok(Chart.Labels?.length >= 3, JSON.stringify(Chart.Labels));
+    for (const Label of Chart.Labels)
+      assert.match(Label, Pattern);
+    assert.ok(Chart.Width >= Chart.TextWidth + 10, `${Chart.Width} ${Chart.TextWidth}`);
+    const Marked = Chart.Labels.map(NumberOf);
+    const Points = Chart.Sweeps.flatMap((Sweep, Point) => (Number.isInteger(Sweep) ? [Point] : []));
+    assert.equal(Points.length, Records.length);
+    Columns.forEach((Column, Series) => Records.forEach((Record, Row) => {
+      const Text = Record[Column];
+      const Value = Chart.Values[Series][Points[Row]];
+      const Position = Chart.Positions[Series][Points[Row]];
+      const Where = `chart ${Index}, column ${Column}, row ${Row}: ${Text}`;
+      if (Text === '' || Text.startsWith('>') || Text.startsWith('<')) {
+        assert.equal(Value, null, Where);
+        return;
+      }
+      const Expected = NumberOf(Text);
+      assert.ok(Math.abs(Value - Expected) <= 1e-14 * Math.abs(Expected), `${Where} plotted as ${Value}`);
+      if (Logarithmic && Expected <= 0) {
+        assert.equal(Position, null, Where);
+        return;
+      }
+      assert.ok(Position >= Chart.Range[0] && Position <= Chart.Range[1], Where);
+      // (No power of ten beyond 1E308 is a double to mark.)
+      assert.ok((Expected < -1e308 || Math.min(...Marked) <= Expected) &&
+                (Expected > 1e308 || Math.max(...Marked) >= Expected), Where);
+    }));
+  });
+}
+
+// Each chart's contrast against the page's background, read from its
+// canvas once the scheme's colours are drawn: its axes' (the most common
+// opaque colour outside the plot, the values' and the label's) and each
+// series' (every opaque colour of 20 pixels or more inside the plot).
+function ChartContrasts(Page) {
+  return Page.evaluate(async () => {
+    await new Promise((Resolve) => requestAnimationFrame(() => requestAnimationFrame(Resolve)));
+    const Luminance = (Colour) => {
+      const [R, G, B] = Colour.map((Part) => {
+        const Value = Part / 255;
+        return Value <= 0.03928 ? Value / 12.92 : ((Value + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * R + 0.7152 * G + 0.0722 * B;
+    };
+    const Contrast = (One, Other) => {
+      const [Light, Dark] = [Luminance(One), Luminance(Other)].sort((A, B) => B - A);
+      return (Light + 0.05) / (Dark + 0.05);
+    };
+    const Background = getComputedStyle(document.documentElement).backgroundColor.match(/\d+/g).map(Number);
+    const Canvases = document.querySelectorAll('#HistoryBody .uplot canvas');
+    return window.JacobiConvergence.Charts().map(({Box}, Index) => {
+      const Canvas = Canvases[Index];
+      const {data} = Canvas.getContext('2d').getImageData(0, 0, Canvas.width, Canvas.height);
+      const Axes = new Map();
+      const Plot = new Map();
+      for (let Y = 0; Y < Canvas.height; ++Y) {
+        for (let X = 0; X < Canvas.width; ++X) {
+          const At = 4 * (Y * Canvas.width + X);
+          if (data[At + 3] !== 255)
+            continue;
+          const Inside = X >= Box.left && X < Box.left + Box.width && Y >= Box.top && Y < Box.top + Box.height;
+          const Key = `${data[At]},${data[At + 1]},${data[At + 2]}`;
+          const Counts = Inside ? Plot : Axes;
+          Counts.set(Key, (Counts.get(Key) ?? 0) + 1);
+        }
+      }
+      const Ratio = (Key) => Contrast(Key.split(',').map(Number), Background);
+      const Common = [...Axes].sort((One, Other) => Other[1] - One[1])[0][0];
+      return {Axes: Ratio(Common),
+              Series: [...Plot].filter(([, Count]) => Count >= 20).map(([Key]) => Ratio(Key))};
+    });
+  });
 }
 
 describe('the section "Convergência"', () => {
@@ -79,18 +194,14 @@ describe('the section "Convergência"', () => {
   before(async () => {
     Server = await Serve();
     Browser = await Launch('pt-BR');
-    Page = await Browser.newPage();
-    await Page.setViewport({width: 1024, height: 700});
-    await Page.evaluateOnNewDocument(() => {
-      window.Violations = [];
-      document.addEventListener('securitypolicyviolation', (Event) =>
-        window.Violations.push(`${Event.violatedDirective} ${Event.blockedURI}`));
-    });
     Downloads = mkdtempSync(join(tmpdir(), 'jacobi-downloads-'));
     const Session = await Browser.target().createCDPSession();
     await Session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: Downloads});
-    await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
-    await Page.waitForSelector('#Button2:not([disabled])');
+    Page = await OpenPage(Browser, Server, (Page) => Page.evaluateOnNewDocument(() => {
+      window.Violations = [];
+      document.addEventListener('securitypolicyviolation', (Event) =>
+        window.Violations.push(`${Event.violatedDirective} ${Event.blockedURI}`));
+    }));
   });
   after(async () => {
     await Close(Browser);
@@ -111,11 +222,13 @@ describe('the section "Convergência"', () => {
     const Native = ConsoleHistory(WorkedAnswers, ',');
     assert.equal(Shown.Csv, Native.Csv);
     assert.deepEqual(Shown.Check, Native.Check);
-    assert.deepEqual(Shown.Headers, ['col:Iteração', 'col:x1', 'col:x2', 'col:Maior variação', 'col:Resíduo']);
+    assert.deepEqual(Shown.Headers, ['col:Iteração', 'col:x1', 'col:x2', 'col:Maior variação', 'col:Resíduo',
+                                     'col:Variação relativa']);
     assert.equal(Shown.Rows, 7);
     assert.equal(Shown.Range, 'Linhas 1 a 7 de 7');
     // The change and residual chart, and the components' paths.
     assert.deepEqual(Shown.Charts.map((Canvases) => Canvases > 0), [true, true]);
+    AssertCharts(await Page.evaluate(() => window.JacobiConvergence.Charts()), Native.Csv, ',');
 
     // "Baixar CSV" gives the same bytes.
     await Page.click('#DownloadCsv');
@@ -125,10 +238,16 @@ describe('the section "Convergência"', () => {
     assert.equal(readFileSync(File, 'utf8'), Native.Csv);
 
     // Open, with its charts and table, in either colour scheme: no
-    // accessibility rule broken, the contrast of its text among them.
+    // accessibility rule broken, the contrast of its text among them; the
+    // charts' axes at least 4.5:1 and their series 3:1, as drawn.
     for (const Scheme of ['light', 'dark']) {
       await Page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: Scheme}]);
       assert.deepEqual(await AxeViolations(Page), [], Scheme);
+      const Contrasts = await ChartContrasts(Page);
+      for (const {Axes, Series} of Contrasts) {
+        assert.ok(Axes >= 4.5, `${Scheme}: axes ${Axes}`);
+        assert.ok(Series.length >= 2 && Series.every((Ratio) => Ratio >= 3), `${Scheme}: series ${Series}`);
+      }
     }
     await Page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'light'}]);
 
@@ -157,18 +276,123 @@ describe('the section "Convergência"', () => {
     assert.equal(Shown.Range, 'Linhas 1 a 50 de 2001');
     await Page.click('#NextRows');
     assert.equal(await Page.$eval('#RowRange', (Range) => Range.textContent), 'Linhas 51 a 100 de 2001');
+
+    // Where the sweeps were left out, and how many: in the caption, and in
+    // a row of its own between the sweeps on either side.
+    const Gap = '1000 iterações omitidas, da 1001 à 2000';
+    assert.equal(Shown.Caption, `Tabela das iterações: ${Gap}`);
+    const Sweeps = async () => (await TableText(Page)).map((Line) => Line.split('|')[0]);
+    assert.ok(!(await Sweeps()).includes(Gap));
+    for (let Turn = 0; Turn < 19; ++Turn)
+      await Page.click('#NextRows');
+    assert.deepEqual((await Sweeps()).slice(0, 3), ['1000', Gap, '2001']);
+    assert.equal((await Sweeps()).length, 51);
+
+    // The last and the first page a click away; a button turned off leaves
+    // the focus on the one that turns back, not on the page's body.
+    const State = () => Page.evaluate(() => [document.getElementById('RowRange').textContent,
+                                             document.activeElement.id]);
+    await Page.click('#LastRows');
+    assert.deepEqual(await State(), ['Linhas 1952 a 2001 de 2001', 'PreviousRows']);
+    await Page.click('#PreviousRows');
+    await Page.focus('#NextRows');
+    await Page.keyboard.press('Enter');
+    assert.deepEqual(await State(), ['Linhas 1952 a 2001 de 2001', 'PreviousRows']);
+    await Page.focus('#FirstRows');
+    await Page.keyboard.press('Enter');
+    assert.deepEqual(await State(), ['Linhas 1 a 50 de 2001', 'NextRows']);
   });
 
-  test('a run of order 0 has no sweeps to show; one that ends before its sweeps empties it', async () => {
+  test('large values: each chart marks every value of the table, as the transcript writes numbers', async () => {
+    const Diverging = readFileSync(new URL('../../web/examples/diverging.txt', import.meta.url), 'utf8')
+      .trim().split('\n');
+    for (const Answers of [
+      // The example "Divergência": past 1E70.
+      Diverging,
+      // Components in the millions, converging.
+      ['2', '4', '1', '3000000', '1', '3', '5000000', '30', '0', '0', '0'],
+      // Past the double range: the last changes and residuals have none.
+      ['2', '1', '2', '1E300', '3', '1', '1E300', '20', '0', '0', '0'],
+      // A guess far from the solution.
+      ['2', '4', '1', '1', '2', '3', '2', '40', '1E12', '-1E9', '0'],
+    ]) {
+      await ScriptedRun(Page, Answers);
+      await History(Page);
+      const Native = ConsoleHistory(Answers, ',');
+      assert.equal(await Page.evaluate(() => window.JacobiConvergence.Csv()), Native.Csv);
+      AssertCharts(await Page.evaluate(() => window.JacobiConvergence.Charts()), Native.Csv, ',');
+    }
+  });
+
+  test('the history keeps the run\'s decimal separator when the language changes after it', async () => {
+    await Page.evaluate(() => {
+      document.getElementById('Convergence').open = false;
+    });
+    await ScriptedRun(Page, WorkedAnswers);
+    await Page.evaluate(() => {
+      Object.defineProperty(navigator, 'language', {value: 'en-US', configurable: true});
+      window.dispatchEvent(new Event('languagechange'));
+    });
+    try {
+      assert.equal((await History(Page)).Csv, ConsoleHistory(WorkedAnswers, ',').Csv);
+    } finally {
+      await Page.evaluate(() => {
+        delete navigator.language;
+        window.dispatchEvent(new Event('languagechange'));
+      });
+    }
+  });
+
+  test('a run of order 0 has no sweeps to show; one that ends before its sweeps leaves the last one\'s', async () => {
     await ScriptedRun(Page, ['0', '5', '0']);
     const Empty = await History(Page);
     assert.equal(Empty.Csv, 'sweep;change;residual;relative_change\n');
-    assert.deepEqual(Empty.Check, []);
+    assert.deepEqual(Empty.Check, ConsoleHistory(['0', '5', '0'], ',').Check);
     assert.equal(Empty.Rows, 0);
 
     await ScriptedRun(Page, ['x']);
-    const Shown = await History(Page);
-    assert.equal(Shown.Status, 'Nenhuma execução chegou às iterações.');
+    assert.equal((await History(Page)).Csv, Empty.Csv);
+
+    // Ended by an error or by Cancel, the section open or closed.
+    await ScriptedRun(Page, WorkedAnswers);
+    const Native = ConsoleHistory(WorkedAnswers, ',');
+    for (const [Open, Answers] of [[true, [null]], [false, ['2', 'x']], [false, ['2', '4', null]]]) {
+      await Page.evaluate((Open) => {
+        document.getElementById('Convergence').open = Open;
+      }, Open);
+      await ScriptedRun(Page, Answers);
+      const Shown = await History(Page);
+      assert.equal(Shown.Status, '', JSON.stringify(Answers));
+      assert.equal(Shown.Csv, Native.Csv, JSON.stringify(Answers));
+      assert.deepEqual(Shown.Check, Native.Check);
+    }
     assert.deepEqual(await Page.evaluate(() => window.Violations), []);
+  });
+});
+
+describe('the section in a language whose decimal separator is "\u066B"', () => {
+  let Server;
+  let Browser;
+  let Page;
+  before(async () => {
+    Server = await Serve();
+    Browser = await Launch('fa-IR');
+    Page = await OpenPage(Browser, Server);
+  });
+  after(async () => {
+    await Close(Browser);
+    Server.close();
+  });
+
+  test('the worked example: the console\'s history, every number of it on the charts', async () => {
+    const Answers = WorkedAnswers.map((Answer) => Answer.replace(',', '\u066B'));
+    await ScriptedRun(Page, Answers);
+    const Shown = await History(Page);
+    const Native = ConsoleHistory(Answers, '\u066B');
+    assert.equal(Shown.Csv, Native.Csv);
+    assert.deepEqual(Shown.Check, Native.Check);
+    const Charts = await Page.evaluate(() => window.JacobiConvergence.Charts());
+    AssertCharts(Charts, Native.Csv, '\u066B');
+    assert.ok(Charts.some((Chart) => Chart.Labels.some((Label) => Label.includes('\u066B'))));
   });
 });
