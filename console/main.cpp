@@ -4,14 +4,12 @@
 
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
 
-#include <signal.h>
 #include <unistd.h>
 
 #if defined(__EMSCRIPTEN__)
@@ -19,6 +17,7 @@
 #endif
 
 #include "Answers.h"
+#include "ConsoleSystem.h"
 #include "Errors.h"
 #include "LinearSystem.h"
 #include "Run.h"
@@ -55,14 +54,6 @@ class EWriteError : public Exception {
 public:
   using Exception::Exception;
 };
-
-// Set by Ctrl+C while the run sweeps.
-volatile std::sig_atomic_t Interrupted = 0;
-
-extern "C" void OnInterrupt(int)
-{
-  Interrupted = 1;
-}
 
 // Writes all of Text to the file descriptor, retrying after signals.
 bool WriteAll(int Descriptor, std::string_view Text)
@@ -132,7 +123,7 @@ public:
     std::string Line(Text);
     Line += '\n';
     if (!WriteAll(STDOUT_FILENO, Line))
-      throw EWriteError(std::string("Cannot write the transcript: ") + std::strerror(errno));
+      throw EWriteError(std::string("Cannot write the transcript: ") + ErrorText(errno));
   }
 
   char32_t LocaleDecimalSeparator() override { return Separator; }
@@ -147,28 +138,14 @@ public:
     CatchInterrupt();
   }
 
-  bool ContinueSweeps(std::int32_t, std::int32_t) override { return Interrupted == 0; }
+  bool ContinueSweeps(std::int32_t, std::int32_t) override { return !Interrupted(); }
 
   void EndSweeps() override { ReleaseInterrupt(); }
-
-  // Ctrl+C stops what is between these two (the sweeps, a history's
-  // replay) instead of ending the program.
-  void CatchInterrupt()
-  {
-    Interrupted = 0;
-    struct sigaction Action = {};
-    Action.sa_handler = OnInterrupt;
-    sigemptyset(&Action.sa_mask);
-    ::sigaction(SIGINT, &Action, &Previous);
-  }
-
-  void ReleaseInterrupt() { ::sigaction(SIGINT, &Previous, nullptr); }
 
   TRunStart Start;
   bool ReachedSweeps = false;
 
 private:
-  struct sigaction Previous = {};
   char32_t Separator;
   bool Interactive;
   bool AtEnd = false;
@@ -206,13 +183,13 @@ struct TOutputFile {
 void OutputError(const TOutputFile& Output)
 {
   WriteAll(STDERR_FILENO, std::string("Cannot write the ") + Output.What + " " + Output.Path +
-                              ": " + std::strerror(errno) + "\n");
+                              ": " + ErrorText(errno) + "\n");
 }
 
 // Makes Output's file where it was asked for; false (told) where it cannot.
 bool OpenOutput(TOutputFile& Output)
 {
-  if (Output.Path == nullptr || (Output.File = std::fopen(Output.Path, "wb")) != nullptr)
+  if (Output.Path == nullptr || (Output.File = OpenFile(Output.Path, "wb")) != nullptr)
     return true;
   OutputError(Output);
   return false;
@@ -240,7 +217,7 @@ void CloseOutput(TOutputFile& Output, bool RemoveUnwritten)
     return;
   std::fclose(Output.File);
   if (RemoveUnwritten && !Output.Written)
-    std::remove(Output.Path);
+    RemoveFile(Output.Path);
 }
 
 // Takes the path of the option Name ("--trace FILE" or "--trace=FILE") at
@@ -291,14 +268,14 @@ bool WriteAfterRun(TConsolePlatform& Platform, TAfterRun& After, const TRunOutco
     return true;
   TRunHistory History;
   if (Platform.ReachedSweeps) {
-    Platform.CatchInterrupt();
+    CatchInterrupt();
     try {
       History = ReplayRun(Platform.Start, LinearSystem.SweepCount, &Platform);
     } catch (...) {
-      Platform.ReleaseInterrupt();
+      ReleaseInterrupt();
       throw;
     }
-    Platform.ReleaseInterrupt();
+    ReleaseInterrupt();
   }
   bool Written = !Platform.ReachedSweeps || WriteOutput(After.Trace, HistoryCsv(History, Separator));
   if (!After.Check && After.Report.File == nullptr && After.Reorder.File == nullptr)
@@ -332,8 +309,7 @@ bool WriteAfterRun(TConsolePlatform& Platform, TAfterRun& After, const TRunOutco
 
 int main(int Count, char** Arguments)
 {
-  // A closed standard output must end the run with an error, not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
+  PrepareConsole(Count, Arguments);
   std::ios::sync_with_stdio(false);
 
   bool HasSeparator = false;
