@@ -216,7 +216,7 @@ window.JacobiConvergence = (() => {
     const Focused = document.activeElement;
     FirstRows.disabled = PreviousRows.disabled = FirstRow === 0;
     NextRows.disabled = LastRows.disabled = Last >= History.Rows;
-    if (Focused instanceof HTMLButtonElement && Focused.disabled) {
+    if ([FirstRows, PreviousRows, NextRows, LastRows].includes(Focused) && Focused.disabled) {
       const Back = Focused === NextRows || Focused === LastRows ? PreviousRows : NextRows;
       (Back.disabled ? TableFrame : Back).focus();
     }

@@ -287,6 +287,7 @@ describe('the section "Convergência"', () => {
       await Page.click('#NextRows');
     assert.deepEqual((await Sweeps()).slice(0, 3), ['1000', Gap, '2001']);
     assert.equal((await Sweeps()).length, 51);
+    assert.deepEqual(await AxeViolations(Page), []);
 
     // The last and the first page a click away; a button turned off leaves
     // the focus on the one that turns back, not on the page's body.
