@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "arithmetic/Arithmetic.h"
 #include "arithmetic/FloatEnvironment.h"
+#include "history/ResidualTerm.h"
 #include "numbers/NumberText.h"
 #include "sweeps/Iterate.h"
 #include "sweeps/SweepReference.h"
@@ -32,17 +33,29 @@ bool CheckedFullRowSum(const TLinearSystem& System, int I, double& Sum)
   return Finite;
 }
 
+// One term of a residual that cannot leave the double range: with the
+// hardware extended type, in it; with the software one, in double where
+// the proof settles it (ResidualTerm.h), several times cheaper.
+inline double SafeTerm(double Sum, double A, double X) noexcept
+{
+#if defined(JACOBI_HARDWARE_EXTENDED)
+  return RoundToDouble(Extended(Sum) + Extended(A) * Extended(X));
+#else
+  return ProvedTerm(Sum, A, X);
+#endif
+}
+
 // The same for rows I..I+3, which no partial sum can take beyond the double
 // range: four chains side by side, each waiting less on its own stores.
 [[gnu::flatten]] void FourFullRowSums(const TLinearSystem& System, int I, double (&Sums)[4])
 {
   double Sum0 = +0.0, Sum1 = +0.0, Sum2 = +0.0, Sum3 = +0.0;
   for (int J = 1; J <= System.Order; ++J) {
-    const Extended X = Extended(System.X[J]);
-    Sum0 = RoundToDouble(Extended(Sum0) + Extended(System.A[I][J]) * X);
-    Sum1 = RoundToDouble(Extended(Sum1) + Extended(System.A[I + 1][J]) * X);
-    Sum2 = RoundToDouble(Extended(Sum2) + Extended(System.A[I + 2][J]) * X);
-    Sum3 = RoundToDouble(Extended(Sum3) + Extended(System.A[I + 3][J]) * X);
+    const double X = System.X[J];
+    Sum0 = SafeTerm(Sum0, System.A[I][J], X);
+    Sum1 = SafeTerm(Sum1, System.A[I + 1][J], X);
+    Sum2 = SafeTerm(Sum2, System.A[I + 2][J], X);
+    Sum3 = SafeTerm(Sum3, System.A[I + 3][J], X);
   }
   Sums[0] = Sum0;
   Sums[1] = Sum1;
