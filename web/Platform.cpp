@@ -64,21 +64,19 @@ EM_JS(void, PageRunEnded, (int HasHistory), { Module.Page.RunEnded(HasHistory); 
 
 // Hands the page the last history, as numbers and as the table's texts:
 // Rows records of Order + 4 numbers each (the sweep, x1..xn, the change,
-// the residual and the relative change; NaN for none) in Values, the text
-// of each as the table shows it (the cell ending at Ends[k] in the UTF-8
-// bytes of Texts), the CSV as "Baixar CSV" saves it, the check's lines
-// (each ended by a line break) and the decimal separator of the run, which
-// the charts' axes write numbers with.
+// the residual and the relative change; NaN for none) in Values, the CSV
+// as "Baixar CSV" saves it, where its cells begin (Starts, CellStarts),
+// the check's lines (each ended by a line break) and the decimal separator
+// of the run, which the charts' axes write numbers with.
 EM_JS(void, PageShowHistory,
-      (int Order, int Rows, const double* Values, const char* Texts, int TextsSize, const int* Ends,
-       const char* Csv, int CsvSize, const char* Check, int CheckSize, int Separator),
+      (int Order, int Rows, const double* Values, const char* Csv, int CsvSize, const int* Starts,
+       const char* Check, int CheckSize, int Separator),
       {
         const Cells = Rows * (Order + 4);
         const History = {Order, Separator};
         History.Values = HEAPF64.slice(Values >> 3, (Values >> 3) + Cells);
-        History.Texts = HEAPU8.slice(Texts, Texts + TextsSize);
-        History.Ends = HEAP32.slice(Ends >> 2, (Ends >> 2) + Cells);
         History.Csv = HEAPU8.slice(Csv, Csv + CsvSize);
+        History.Starts = HEAP32.slice(Starts >> 2, (Starts >> 2) + Cells + 1);
         History.Check = PageText(Check, CheckSize).split('\n').slice(0, -1);
         Module.Page.History(History);
       });
@@ -313,19 +311,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE void SaveAnswers()
   PageSaveAnswerFile(Text.data(), int(Text.size()));
 }
 
-// The texts of a history's records as the table shows them, a cell a
-// number, as HistoryCsv writes its fields: the bytes of each cell end at
-// Ends[k].
-struct THistoryTexts {
-  std::string Texts;
-  std::vector<int> Ends;
-
-  void Add(const std::string& Text)
-  {
-    Texts += Text;
-    Ends.push_back(int(Texts.size()));
+// Where each cell of the CSV's records begins, a cell a number (after the
+// header line, from the field separators and line ends, which no number
+// text holds), and one past the last record's end: cell k is the bytes
+// from Starts[k] up to Starts[k + 1] - 1, the text the table shows.
+std::vector<int> CellStarts(const std::string& Csv)
+{
+  // The header begins with "sweep" and the field separator.
+  const char Field = Csv[std::string_view("sweep").size()];
+  std::size_t At = Csv.find('\n') + 1;
+  std::vector<int> Starts{int(At)};
+  for (; At < Csv.size(); ++At) {
+    if (Csv[At] == Field || Csv[At] == '\n')
+      Starts.push_back(int(At + 1));
   }
-};
+  return Starts;
+}
 
 // The last run's history for the "Convergência" section, made again from
 // its system and handed to the page (PageShowHistory) with the check of
@@ -345,32 +346,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE int HistoryReplay()
   } catch (const EIterationStopped&) {
     return 0;
   }
-  // Step 1: the numbers and their texts, record by record.
+  // Step 1: the numbers, record by record.
   const double None = std::numeric_limits<double>::quiet_NaN();
   std::vector<double> Values;
   Values.reserve(History.Sweeps.size() * std::size_t(History.Order + 4));
-  THistoryTexts Cells;
   for (const TSweepRecord& Sweep : History.Sweeps) {
-    const double Change = Sweep.Sweep > 0 ? Sweep.Change : None;
     Values.push_back(Sweep.Sweep);
-    Cells.Add(IntegerText(Sweep.Sweep));
-    for (const double Value : Sweep.X) {
-      Values.push_back(Value);
-      Cells.Add(HistoryNumberText(Value, Run.Separator));
-    }
-    for (const double Value : {Change, Sweep.Residual, Sweep.RelativeChange}) {
-      Values.push_back(Value);
-      Cells.Add(HistoryNumberText(Value, Run.Separator));
-    }
+    Values.insert(Values.end(), Sweep.X.begin(), Sweep.X.end());
+    Values.insert(Values.end(),
+                  {Sweep.Sweep > 0 ? Sweep.Change : None, Sweep.Residual, Sweep.RelativeChange});
   }
-  // Step 2: the CSV and the check, then all of it to the page.
+  // Step 2: their texts, the CSV's, and the check; then all of it to the
+  // page.
   const std::string Csv = HistoryCsv(History, Run.Separator);
+  const std::vector<int> Starts = CellStarts(Csv);
   std::string Check;
   for (const std::string& Line :
        CheckLines(CheckSystem(Run.Start, History, &Run.Outcome), Run.Separator))
     Check += Line + '\n';
-  PageShowHistory(History.Order, int(History.Sweeps.size()), Values.data(), Cells.Texts.data(),
-                  int(Cells.Texts.size()), Cells.Ends.data(), Csv.data(), int(Csv.size()),
-                  Check.data(), int(Check.size()), int(Run.Separator));
+  PageShowHistory(History.Order, int(History.Sweeps.size()), Values.data(), Csv.data(),
+                  int(Csv.size()), Starts.data(), Check.data(), int(Check.size()),
+                  int(Run.Separator));
   return 1;
 }

@@ -4,8 +4,8 @@
 // change, the relative change and the residual against the sweep, the
 // components' paths for a small order, the table of sweeps a page at a
 // time, and "Baixar CSV". The module hands the history over as numbers
-// (the charts') beside their texts as the transcript writes them (the
-// table's) and the CSV; nothing here reads a number back from a text.
+// (the charts') beside the CSV and where each number's text lies in it
+// (the table's); nothing here reads a number back from a text.
 // page.js calls it as window.JacobiConvergence.
 'use strict';
 
@@ -98,9 +98,9 @@ window.JacobiConvergence = (() => {
   // A history as the module hands it: Order, Separator (the run's decimal
   // separator, a code point), Values (the numbers, a record of Order + 4
   // after another: the sweep, x1..xn, the change, the residual and the
-  // relative change, NaN for none), Texts and Ends (the table's text of
-  // each number, ending at Ends[k] in the UTF-8 bytes of Texts), Csv (the
-  // bytes of "Baixar CSV") and Check (the check's lines).
+  // relative change, NaN for none), Csv (the bytes of "Baixar CSV"),
+  // Starts (where each number's text begins in them: the table shows cell
+  // k as the bytes up to Starts[k + 1] - 1) and Check (the check's lines).
   class THistory {
     constructor(Record) {
       Object.assign(this, Record);
@@ -125,7 +125,7 @@ window.JacobiConvergence = (() => {
 
     Text(Row, Column) {
       const Cell = Row * this.Columns + Column;
-      return Decoder.decode(this.Texts.subarray(Cell === 0 ? 0 : this.Ends[Cell - 1], this.Ends[Cell]));
+      return Decoder.decode(this.Csv.subarray(this.Starts[Cell], this.Starts[Cell + 1] - 1));
     }
 
     // The sweeps left out, as the table and its caption say it; '' when
