@@ -209,6 +209,11 @@ TRunHistory Replay(const TRunStart& Start, std::int32_t SweepCount, TSweepMonito
 
 }  // namespace
 
+TSweepRecord RecordOf(const TLinearSystem& System, double Change, double LargestSafeX)
+{
+  return Record(System, Change, LargestSafeX);
+}
+
 TRunStart CaptureRunStart(const TLinearSystem& System)
 {
   TRunStart Start;

@@ -78,6 +78,13 @@ TRunHistory ReplayRun(const TRunStart& Start, std::int32_t SweepCount,
 TRunHistory ReplayRunWith(TSweepKernel Kernel, const TRunStart& Start, std::int32_t SweepCount,
                           TSweepMonitor* Monitor = nullptr, bool ProofsFail = false);
 
+// The record of System's iterate after System.SweepCount sweeps, the last
+// of which had the largest change Change (0 for sweep 0): the iterate, the
+// change, the relative change and the residual. LargestSafeX is
+// SweepReference.h's for System (the residual's rows skip their overflow
+// tests below it). For replays that keep their own sweeps.
+TSweepRecord RecordOf(const TLinearSystem& System, double Change, double LargestSafeX);
+
 // The text of a history number: RealText, for a value beyond the double
 // range ">" followed by the largest double (">1,79769313486232E308"), and
 // for no value (NaN) the empty text.
