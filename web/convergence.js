@@ -462,7 +462,7 @@ window.JacobiConvergence = (() => {
     const Axis = {stroke: Colour.Text, font: AxisFont, labelFont: AxisFont,
                   grid: {stroke: Colour.Grid, width: 1}, ticks: {stroke: Colour.Text, width: 1}};
     // The legend shows a point's texts as the table does.
-    const PointText = (Column) => (_, __, ___, Index) =>
+    const PointText = (Column) => (Self, Value, Series, Index) =>
       (Index === null || Index === undefined || Rows[Index] < 0 ? '' : History.Text(Rows[Index], Column));
     const Options = {
       title: Title,
