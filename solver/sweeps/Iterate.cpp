@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "arithmetic/Arithmetic.h"
+#include "arithmetic/FloatEnvironment.h"
 #include "sweeps/SweepFma.h"
 #include "sweeps/SweepReference.h"
 
@@ -43,6 +44,43 @@ bool DefaultFloatEnvironment()
 #endif
 }
 
+// Whether fma() is the fused multiply-add that the portable kernel's
+// proofs assume: rounded once. A C library may compute it in two roundings
+// or with a long double product (mingw-w64's does); then the products'
+// errors that it gives differ from the exact ones, which Dekker's product
+// gives in plain double arithmetic.
+bool FmaRoundsOnce()
+{
+  // Dekker's product is exact only when rounding to nearest.
+  const TFloatEnvironmentGuard Environment;
+  // volatile: the compiler must not fold the calls into exact constants.
+  static volatile double Factors[][2] = {
+      {0x1.0000000000001p0, 0x1.0000000000001p0},  // 1 + 2^-51 + 2^-104
+      {0x1.3c2f5a6b7d8e9p0, 0x1.f0e1d2c3b4a59p3},
+      {-0x1.a666666666666p1, 0x1.ecccccccccccdp2},
+      {0x1.fffffffffffffp-1, 0x1.0000000000003p0},
+  };
+  for (const auto& Pair : Factors) {
+    const double A = Pair[0], B = Pair[1];
+    const double Product = A * B;
+    // Veltkamp's split of each factor into 26 and 27 bits, then the
+    // product's exact error from the four partial products.
+    const auto Split = [](double Value, double& High, double& Low) {
+      const double Scaled = 0x1.0000002p27 * Value;
+      High = Scaled - (Scaled - Value);
+      Low = Value - High;
+    };
+    double AHigh, ALow, BHigh, BLow;
+    Split(A, AHigh, ALow);
+    Split(B, BHigh, BLow);
+    const double Error =
+        ((AHigh * BHigh - Product) + AHigh * BLow + ALow * BHigh) + ALow * BLow;
+    if (__builtin_fma(A, B, -Product) != Error)
+      return false;
+  }
+  return true;
+}
+
 #if defined(__x86_64__)
 // Clears the vector registers' upper halves once the vector sweeps end,
 // however they end.
@@ -61,9 +99,12 @@ bool SweepKernelAvailable(TSweepKernel Kernel)
 {
   switch (Kernel) {
   case TSweepKernel::Reference:
-  case TSweepKernel::Portable:
   case TSweepKernel::Split:
     return true;
+  case TSweepKernel::Portable: {
+    static const bool Fused = FmaRoundsOnce();
+    return Fused;
+  }
 #if defined(JACOBI_WASM_SIMD)
   case TSweepKernel::Simd128:
     return true;
@@ -92,7 +133,8 @@ TSweepKernel ChooseSweepKernel()
     return TSweepKernel::Avx2;
   return TSweepKernel::Reference;
 #elif defined(__aarch64__)
-  return TSweepKernel::Portable;
+  return SweepKernelAvailable(TSweepKernel::Portable) ? TSweepKernel::Portable
+                                                      : TSweepKernel::Reference;
 #elif defined(__wasm__)
   // No fused multiply-add: the C library's would cost more than the
   // reference. Products are split instead.

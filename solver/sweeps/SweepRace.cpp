@@ -6,6 +6,13 @@
 #include <chrono>
 #include <ctime>
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 TSweepRace::TSweepRace(const TKernelRace* Settings, std::int32_t Order,
                        std::int32_t MaxIterations)
 {
@@ -29,7 +36,15 @@ std::int64_t TSweepRace::Now(bool ReferenceRan)
 {
   if (Settings->Timer != nullptr)
     return Settings->Timer->Now(ReferenceRan);
-#if defined(CLOCK_THREAD_CPUTIME_ID)
+#if defined(_WIN32)
+  // The thread's own cycles: its processor time (GetThreadTimes, and the
+  // C library's thread clock made from it) steps by a scheduler tick of
+  // 10 to 16 ms, longer than a batch. Only differences are compared, so
+  // cycles serve as well as nanoseconds.
+  ULONG64 Cycles;
+  if (QueryThreadCycleTime(GetCurrentThread(), &Cycles))
+    return std::int64_t(Cycles);
+#elif defined(CLOCK_THREAD_CPUTIME_ID)
   // The thread's own time: a batch during which another program had the
   // processor is not taken for a slow one.
   timespec Clock;

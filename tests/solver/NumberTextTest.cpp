@@ -249,9 +249,15 @@ TEST(ParseRealText, ExponentStopsAtFiveHundred)
 // extended.
 TExtendedFields ReferenceFields(const std::string& Canonical, bool& Overflow)
 {
-  static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", nullptr);
   errno = 0;
+#if defined(_WIN32)
+  // mingw-w64's strtold (gdtoa's) reads in the C locale, which the tests
+  // never leave.
+  const long double Value = std::strtold(Canonical.c_str(), nullptr);
+#else
+  static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", nullptr);
   const long double Value = strtold_l(Canonical.c_str(), nullptr, CLocale);
+#endif
   Overflow = std::isinf(Value);
   return X87Fields(Value);
 }

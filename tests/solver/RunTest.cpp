@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -296,15 +297,21 @@ TEST(ExecuteRun, LeavesTheFloatingPointEnvironmentAsItWas)
     std::feclearexcept(FE_ALL_EXCEPT);
     std::fenv_t Before;
     std::fegetenv(&Before);
+    // MXCSR read from the register: not every C library's environment
+    // holds it (mingw-w64's does not).
+    std::uint32_t MxcsrBefore;
+    __asm__ volatile("stmxcsr %0" : "=m"(MxcsrBefore));
     TRecordingPlatform Platform(Answers);
     RunToEnd(Platform);
     std::fenv_t After;
     std::fegetenv(&After);
+    std::uint32_t MxcsrAfter;
+    __asm__ volatile("stmxcsr %0" : "=m"(MxcsrAfter));
     // The x87 control word, the exception flags of its status word, and
     // MXCSR (the condition codes and last-instruction pointers are not state).
     EXPECT_EQ(Before.__control_word, After.__control_word) << Answers[0];
     EXPECT_EQ(Before.__status_word & FE_ALL_EXCEPT, After.__status_word & FE_ALL_EXCEPT) << Answers[0];
-    EXPECT_EQ(Before.__mxcsr, After.__mxcsr) << Answers[0];
+    EXPECT_EQ(MxcsrBefore, MxcsrAfter) << Answers[0];
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
     // And the program's rounding: a fresh run gives the worked transcript.
     TRecordingPlatform Worked(WorkedAnswers);
@@ -313,6 +320,153 @@ TEST(ExecuteRun, LeavesTheFloatingPointEnvironmentAsItWas)
   }
 }
 #endif
+
+// A caller's modes that the run must not follow: flush to zero,
+// denormals are zero, x87's 53-bit precision, and rounding upward or
+// toward zero, one at a time and all together, set where the machine has
+// them; restored when the scope ends.
+struct THostileModes {
+  const char* Name;
+  bool FlushToZero;
+  bool DenormalsAreZero;
+  bool Precision53;
+  int Rounding;  // FE_TONEAREST, FE_UPWARD or FE_TOWARDZERO
+};
+
+class THostileEnvironment {
+public:
+  // False where none of Modes can be set here.
+  bool Set(const THostileModes& Modes)
+  {
+    bool Any = false;
+#if defined(__x86_64__)
+    std::uint16_t ControlWord;
+    std::uint32_t Mxcsr;
+    __asm__ volatile("fnstcw %0" : "=m"(ControlWord));
+    __asm__ volatile("stmxcsr %0" : "=m"(Mxcsr));
+    SavedControlWord = ControlWord;
+    SavedMxcsr = Mxcsr;
+    const std::uint32_t Rounding = Modes.Rounding == FE_UPWARD       ? 2
+                                   : Modes.Rounding == FE_TOWARDZERO ? 3
+                                                                     : 0;
+    Mxcsr = (Mxcsr & ~0xe040u) | (Modes.FlushToZero ? 0x8000u : 0) |
+            (Modes.DenormalsAreZero ? 0x40u : 0) | Rounding << 13;
+    ControlWord = std::uint16_t((ControlWord & ~0x0f00u) | (Modes.Precision53 ? 0x0200u : 0x0300u) |
+                                Rounding << 10);
+    __asm__ volatile("fldcw %0" : : "m"(ControlWord));
+    __asm__ volatile("ldmxcsr %0" : : "m"(Mxcsr));
+    Restore = true;
+    Any = true;
+#elif defined(__aarch64__)
+    std::uint64_t Fpcr;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(Fpcr));
+    SavedFpcr = Fpcr;
+    const std::uint64_t Rounding = Modes.Rounding == FE_UPWARD       ? 1
+                                   : Modes.Rounding == FE_TOWARDZERO ? 3
+                                                                     : 0;
+    Fpcr = (Fpcr & ~(std::uint64_t(7) << 22)) | (Modes.FlushToZero ? 1u << 24 : 0) | Rounding << 22;
+    __asm__ volatile("msr fpcr, %0" : : "r"(Fpcr));
+    Restore = true;
+    Any = Modes.FlushToZero || Modes.Rounding != FE_TONEAREST;
+#else
+    if (Modes.Rounding != FE_TONEAREST && std::fesetround(Modes.Rounding) == 0 &&
+        std::fegetround() == Modes.Rounding) {
+      RestoreRounding = true;
+      Any = true;
+    }
+#endif
+    return Any;
+  }
+
+  // Whether the modes Set made are still those in force.
+  bool StillSet() const
+  {
+#if defined(__x86_64__)
+    std::uint16_t ControlWord;
+    std::uint32_t Mxcsr;
+    __asm__ volatile("fnstcw %0" : "=m"(ControlWord));
+    __asm__ volatile("stmxcsr %0" : "=m"(Mxcsr));
+    return Mxcsr != 0x1f80 || ControlWord != 0x037f;
+#else
+    return true;
+#endif
+  }
+
+  ~THostileEnvironment()
+  {
+#if defined(__x86_64__)
+    if (Restore) {
+      __asm__ volatile("fldcw %0" : : "m"(SavedControlWord));
+      __asm__ volatile("ldmxcsr %0" : : "m"(SavedMxcsr));
+    }
+#elif defined(__aarch64__)
+    if (Restore)
+      __asm__ volatile("msr fpcr, %0" : : "r"(SavedFpcr));
+#else
+    if (RestoreRounding)
+      std::fesetround(FE_TONEAREST);
+#endif
+  }
+
+private:
+  bool Restore = false;
+  bool RestoreRounding = false;
+  std::uint16_t SavedControlWord = 0;
+  std::uint32_t SavedMxcsr = 0;
+  std::uint64_t SavedFpcr = 0;
+};
+
+TEST(ExecuteRun, KeepsItsRoundingWhateverModesTheCallerSet)
+{
+  // Runs whose transcripts the modes change: the worked example, denormal
+  // answers and iterates, products and quotients that round differently,
+  // a sum that only overflows when rounded upward.
+  const std::vector<std::vector<std::string>> Cases = {
+      WorkedAnswers,
+      {"1", "3", "1e-310", "3", "0", "0"},
+      {"2", "1", "0,5", "3e-308", "0,5", "1", "1e-308", "40", "0", "0", "0"},
+      {"2", "3", "1", "1e-300", "1", "3", "2e-300", "60", "1e-10", "0", "0"},
+      {"2", "7", "2", "1", "1", "9", "3", "30", "0,1", "0,3", "0"},
+      {"1", "1", "1,7976931348623157e308", "1", "0", "0"},
+      {"1", "1,0000000000000002", "4,9406564584124654e-324", "2", "0", "0"},
+      // Rounded twice at 53-bit precision, a sum of this one's sweeps
+      // ends on another double.
+      {"4", "3914,417", "457,559", "431,141", "939,198", "0,778", "800,716", "3968,802",
+       "314,93", "692,518", "0,876", "865,894", "829,85", "3829,40", "273,170", "0,60",
+       "878,670", "99,593", "421,671", "3957,412", "0,533", "50", "0", "0", "0", "0", "0"},
+  };
+  std::vector<std::vector<std::string>> Expected;
+  for (const std::vector<std::string>& Answers : Cases) {
+    TRecordingPlatform Platform(Answers);
+    const TOutcome Outcome = RunToEnd(Platform);
+    Platform.Lines.push_back(Outcome.Class + ": " + Outcome.Message);
+    Expected.push_back(Platform.Lines);
+  }
+  const THostileModes Hostile[] = {
+      {"flush to zero", true, false, false, FE_TONEAREST},
+      {"denormals are zero", false, true, false, FE_TONEAREST},
+      {"53-bit x87 precision", false, false, true, FE_TONEAREST},
+      {"upward", false, false, false, FE_UPWARD},
+      {"toward zero", false, false, false, FE_TOWARDZERO},
+      {"all at once", true, true, true, FE_UPWARD},
+  };
+  bool AnySet = false;
+  for (const THostileModes& Modes : Hostile) {
+    for (std::size_t K = 0; K < Cases.size(); ++K) {
+      THostileEnvironment Environment;
+      if (!Environment.Set(Modes))
+        continue;
+      AnySet = true;
+      TRecordingPlatform Platform(Cases[K]);
+      const TOutcome Outcome = RunToEnd(Platform);
+      Platform.Lines.push_back(Outcome.Class + ": " + Outcome.Message);
+      EXPECT_TRUE(Environment.StillSet()) << Modes.Name;
+      EXPECT_EQ(Platform.Lines, Expected[K]) << Modes.Name << ", case " << K;
+    }
+  }
+  if (!AnySet)
+    GTEST_SKIP() << "no mode but the default can be set here (WebAssembly has none)";
+}
 
 TEST(ExecuteRun, RoundsToNearestWhateverTheCallerLeft)
 {

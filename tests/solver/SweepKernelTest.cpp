@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -65,6 +66,41 @@ TEST(SweepKernels, ChooseAFastKernelInTheDefaultEnvironment)
   }
 #endif
   EXPECT_TRUE(SweepKernelAvailable(ChooseSweepKernel()));
+}
+
+// The exact error of the rounded product A·B, from the factors' integer
+// significands (53 bits each, their product within 106).
+double ExactProductError(double A, double B, double Product)
+{
+  int ExponentA, ExponentB, ExponentP;
+  const auto SignificandA = std::int64_t(std::ldexp(std::frexp(A, &ExponentA), 53));
+  const auto SignificandB = std::int64_t(std::ldexp(std::frexp(B, &ExponentB), 53));
+  const auto SignificandP = std::int64_t(std::ldexp(std::frexp(Product, &ExponentP), 53));
+  // Product = SignificandP·2^(ExponentP-53) lies at or above the exact
+  // product's last place, 2^(ExponentA+ExponentB-106).
+  const int Shift = ExponentP + 53 - ExponentA - ExponentB;
+  const __int128 Difference = __int128(SignificandA) * SignificandB -
+                              (__int128(SignificandP) << Shift);
+  return std::ldexp(double(Difference), ExponentA + ExponentB - 106);
+}
+
+TEST(SweepKernels, PortableOnlyWhereFmaRoundsOnce)
+{
+  // fma(A, B, -A·B) is the product's exact error where fma rounds once;
+  // a library that rounds twice, or makes the product in long double,
+  // misses on many of these.
+  TSystemGenerator Generator(36);
+  bool RoundsOnce = true;
+  for (int Case = 0; Case < 10000 && RoundsOnce; ++Case) {
+    const double A = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
+    const double B = Generator.Signed(Generator.Scaled(Generator.Below(20) - 10));
+    const double Product = A * B;
+    RoundsOnce = std::fma(A, B, -Product) == ExactProductError(A, B, Product);
+  }
+  EXPECT_EQ(SweepKernelAvailable(TSweepKernel::Portable), RoundsOnce);
+  if (!RoundsOnce) {
+    EXPECT_NE(ChooseSweepKernel(), TSweepKernel::Portable);
+  }
 }
 
 TEST(SweepKernels, GeneratedSystemsMatchTheReference)
@@ -205,7 +241,16 @@ TEST(SweepRace, ShortRunsAreNotTimed)
 // and products split (where the chain makes Sum + A·X a product and a sum)
 
 template <class Ops>
-class SweepProofs : public ::testing::Test {};
+class SweepProofs : public ::testing::Test {
+protected:
+  // The fused arithmetic's proofs hold only where fma rounds once, the
+  // only place the kernel built on them runs.
+  void SetUp() override
+  {
+    if (Ops::Fused && !SweepKernelAvailable(TSweepKernel::Portable))
+      GTEST_SKIP() << "fma() does not round once here";
+  }
+};
 
 using TArithmetics = ::testing::Types<TScalarOps, TScalarSplitOps>;
 
