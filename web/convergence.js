@@ -469,7 +469,9 @@ window.JacobiConvergence = (() => {
       width: Math.max(280, Target.clientWidth || Section.clientWidth - 32),
       height: 260,
       scales: {x: {time: false}, y: {range: () => Scale.Range}},
-      axes: [{...Axis, label: 'Iteração', incrs: SweepSteps, values: (_, Splits) => Splits.map(String)},
+      // Sweeps marked at least their widest text apart.
+      axes: [{...Axis, label: 'Iteração', incrs: SweepSteps, values: (Self, Splits) => Splits.map(String),
+              space: Math.max(50, TextWidth([String(Sweeps.at(-1))]) + 16)},
         {...Axis, size: Math.ceil(TextWidth(Scale.Labels)) + TickRoom, space: 0, incrs: [1],
          splits: () => Scale.Ticks, filter: (_, Splits) => Splits, values: () => Scale.Labels}],
       series: [{label: 'Iteração', value: PointText(0)},

@@ -97,9 +97,10 @@ function TableText(Page) {
 // Holds each chart to the history's CSV, written with Separator: its y
 // axis marks at least three values, each as the transcript writes numbers,
 // none cut, from at or below the lowest plotted value to at or above the
-// highest (no power of ten beyond ±1E308 is a double); every number of its columns is plotted (unless it is none, or
-// beyond the double range, or not positive on a logarithmic scale), as
-// the number, within the axis' range.
+// highest (no power of ten beyond ±1E308 is a double); every number of
+// its columns is plotted (unless it is none, or beyond the double range,
+// or not positive on a logarithmic scale), as the number, within the
+// axis' range.
 function AssertCharts(Charts, Csv, Separator) {
   const Field = Separator === ',' ? ';' : ',';
   const [Head, ...Lines] = Csv.trimEnd().split('\n');
