@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDevice>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -230,8 +231,10 @@ QAccessibleInterface* AccessibleWindowPart(const QString& ClassName, QObject* Ob
   if (Widget == nullptr)
     return nullptr;
   // A plain widget is a filler to a screen reader: these say what they are.
-  if (ClassName == QLatin1String("TForm1"))
+  if (ClassName == QLatin1String("TForm1") || ClassName == QLatin1String("TConvergenceWindow"))
     return new QAccessibleWidget(Widget, QAccessible::Window);
+  if (ClassName == QLatin1String("TChangeChart"))
+    return new QAccessibleWidget(Widget, QAccessible::Chart);
   if (ClassName == QLatin1String("TErrorBox"))
     return new QAccessibleWidget(Widget, QAccessible::AlertMessage);
   if (ClassName == QLatin1String("TMessageText"))
@@ -458,6 +461,11 @@ void TErrorBox::showEvent(QShowEvent* Event)
   QAccessibleEvent Alert(this, QAccessible::Alert);
   QAccessible::updateAccessibility(&Alert);
   QDialog::showEvent(Event);
+}
+
+void ShowWriteError(QWidget* Parent, const QFileDevice& File)
+{
+  ShowErrorBox(Parent, "The file cannot be written: " + File.errorString().toStdString());
 }
 
 void ShowErrorBox(QWidget* Parent, const std::string& Message)

@@ -14,6 +14,7 @@
 
 #include <string>
 
+class QFileDevice;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -48,8 +49,8 @@ char32_t LocaleDecimalSeparator();
 QString ApplicationTitle(const QString& ExecutablePath);
 
 // Gives the window's own widgets their roles for assistive technology: the
-// main window a frame, the error box an alert, its message a label. Called
-// by their constructors; installs once.
+// main window and "Convergência" frames, its chart a chart, the error box an
+// alert, its message a label. Called by their constructors; installs once.
 void InstallAccessibleRoles();
 
 // A label's text, selectable with the mouse, that wraps at spaces and,
@@ -123,6 +124,10 @@ private:
 // Shows the error box, owned by Parent, and waits until it is closed:
 // Message with the final full stop, the application title as caption.
 void ShowErrorBox(QWidget* Parent, const std::string& Message);
+
+// The error box for a file that File could not write: "The file cannot be
+// written: " and the system's reason, as for every file the window saves.
+void ShowWriteError(QWidget* Parent, const QFileDevice& File);
 
 // The box that shows long sweeps: "Iteração 1234 de 5000" with a progress
 // bar and a "Parar" button. "Parar", Escape and the close box emit

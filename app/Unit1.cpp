@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -222,6 +223,8 @@ TForm1::TForm1(QWidget* Parent) : QWidget(Parent), Separator(::LocaleDecimalSepa
   connect(Memo1, &QWidget::customContextMenuRequested, this, &TForm1::ShowMemoMenu);
   setAcceptDrops(true);
   Memo1->viewport()->installEventFilter(this);
+  // Shift+F10 opens the menu, as the Menu key does.
+  Memo1->installEventFilter(this);
 }
 
 void TForm1::Button1Click(QObject*)
@@ -245,7 +248,7 @@ void TForm1::Execute(TAnswerFile* File)
     {
       Form.LastSweepCount = LinearSystem.SweepCount;
       if (Form.Convergence != nullptr && Form.Convergence->isVisible() && !Form.Closing)
-        Form.ShowConvergence();
+        Form.UpdateConvergence();
     }
   } AfterRun{*this};
   TWindowPlatform Platform(*this);
@@ -267,13 +270,18 @@ void TForm1::ShowConvergence()
 {
   if (Convergence == nullptr)
     Convergence = new TConvergenceWindow(this);
+  UpdateConvergence();
+  Convergence->show();
+  Convergence->raise();
+  Convergence->activateWindow();
+}
+
+void TForm1::UpdateConvergence()
+{
   if (LastStart)
     Convergence->Load(*LastStart, LastSweepCount, DecimalSeparator());
   else
     Convergence->ShowNoRun();
-  Convergence->show();
-  Convergence->raise();
-  Convergence->activateWindow();
 }
 
 void TForm1::RunAnswerFile(const QString& Path)
@@ -314,7 +322,7 @@ bool TForm1::SaveAnswers(const QString& Path)
   QSaveFile File(Path);
   if (!File.open(QIODevice::WriteOnly) ||
       File.write(Text.data(), qint64(Text.size())) != qint64(Text.size()) || !File.commit()) {
-    ShowErrorBox(this, "The file cannot be written: " + File.errorString().toStdString());
+    ShowWriteError(this, File);
     return false;
   }
   return true;
@@ -350,7 +358,7 @@ void TForm1::ShowMemoMenu(const QPoint& Position)
   QAction* Save = Menu->addAction(QStringLiteral("&Salvar respostas…"));
   Save->setEnabled(!Answers.empty());
   Menu->addSeparator();
-  const QAction* History = Menu->addAction(QStringLiteral("Convergência…"));
+  const QAction* History = Menu->addAction(QStringLiteral("Con&vergência…"));
   const QAction* Chosen = Menu->exec(Memo1->viewport()->mapToGlobal(Position));
   const bool OpenChosen = Chosen != nullptr && Chosen == Open;
   const bool SaveChosen = Chosen != nullptr && Chosen == Save;
@@ -406,8 +414,24 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
 {
   if (Watched == Memo1->viewport() &&
       (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove ||
-       Event->type() == QEvent::Drop))
-    return TakeFileDrag(static_cast<QDropEvent*>(Event));
+       Event->type() == QEvent::Drop)) {
+    auto* Drop = static_cast<QDropEvent*>(Event);
+    if (TakeFileDrag(Drop))
+      return true;
+    // Several files are no text for the memo: their drop does nothing.
+    if (Drop->mimeData() != nullptr && Drop->mimeData()->urls().size() > 1) {
+      Drop->ignore();
+      return true;
+    }
+    return false;
+  }
+  if (Watched == Memo1 && Event->type() == QEvent::KeyPress) {
+    const auto* Key = static_cast<QKeyEvent*>(Event);
+    if (Key->key() == Qt::Key_F10 && Key->modifiers() == Qt::ShiftModifier) {
+      ShowMemoMenu(Memo1->cursorRect().center());
+      return true;
+    }
+  }
   return QWidget::eventFilter(Watched, Event);
 }
 

@@ -2,16 +2,32 @@
 // the memo's context menu, as a user reaches it.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "Convergence.h"
+#include "Platform.h"
 #include "Unit1.h"
 
 namespace {
@@ -65,7 +81,7 @@ void PickConvergenceFromTheMenu(TForm1& Form)
     auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(Menu != nullptr);
     for (QAction* Action : Menu->actions())
-      if (Action->text() == QStringLiteral("Convergência…")) {
+      if (QString(Action->text()).remove(u'&') == QStringLiteral("Convergência…")) {
         Menu->setActiveAction(Action);
         QTest::keyClick(Menu, Qt::Key_Return);
         return;
@@ -74,6 +90,81 @@ void PickConvergenceFromTheMenu(TForm1& Form)
   });
   const QPoint Where = Form.Memo1->viewport()->rect().center();
   emit Form.Memo1->customContextMenuRequested(Where);
+}
+
+// Each sweep's largest change and residual (NaN: no change, as sweep 0 has
+// none).
+using TValues = std::vector<std::pair<double, double>>;
+
+// Sweeps of order 1 with these values, for the chart alone.
+std::shared_ptr<const TRunHistory> MadeHistory(const TValues& Values)
+{
+  auto History = std::make_shared<TRunHistory>();
+  History->Order = 1;
+  for (const auto& [Change, Residual] : Values) {
+    TSweepRecord Sweep;
+    Sweep.Sweep = History->SweepCount = std::int32_t(History->Sweeps.size());
+    Sweep.X = {0};
+    Sweep.Change = Change;
+    Sweep.Residual = Residual;
+    History->Sweeps.push_back(Sweep);
+  }
+  return History;
+}
+
+// The contrast ratio of two colours as the accessibility guidelines define
+// it, from their relative luminances.
+double ContrastRatio(QColor One, QColor Other)
+{
+  const auto Luminance = [](QColor Colour) {
+    double Sum = 0;
+    const double Weights[] = {0.2126, 0.7152, 0.0722};
+    const double Channels[] = {Colour.redF(), Colour.greenF(), Colour.blueF()};
+    for (int K = 0; K < 3; ++K)
+      Sum += Weights[K] * (Channels[K] <= 0.04045 ? Channels[K] / 12.92
+                                                  : std::pow((Channels[K] + 0.055) / 1.055, 2.4));
+    return Sum;
+  };
+  const double A = Luminance(One), B = Luminance(Other);
+  return (std::max(A, B) + 0.05) / (std::min(A, B) + 0.05);
+}
+
+// Watches for a box while Act runs: its caption and text (the error box's,
+// or any other message box's).
+std::pair<QString, QString> ErrorBoxOf(const std::function<void()>& Act)
+{
+  std::pair<QString, QString> Seen;
+  QTimer Timer;
+  QObject::connect(&Timer, &QTimer::timeout, [&] {
+    auto* Box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (Box == nullptr || !Seen.first.isEmpty())
+      return;
+    const auto* Error = qobject_cast<TErrorBox*>(Box);
+    const auto* Message = qobject_cast<QMessageBox*>(Box);
+    Seen = {Box->windowTitle(), Error != nullptr     ? Error->Text()
+                                : Message != nullptr ? Message->text()
+                                                     : QString()};
+    Box->close();
+  });
+  Timer.start(0);
+  Act();
+  return Seen;
+}
+
+// An order-100 system, sweeps until the limit (tolerance 0), as an answer
+// file.
+QByteArray Order100Sweeps(int Sweeps)
+{
+  QByteArray Text = "100\n";
+  for (int I = 1; I <= 100; ++I) {
+    for (int J = 1; J <= 100; ++J)
+      Text += I == J ? "200\n" : "1\n";
+    Text += QByteArray::number(I) + "\n";
+  }
+  Text += QByteArray::number(Sweeps) + "\n";
+  for (int I = 1; I <= 100; ++I)
+    Text += "0\n";
+  return Text + "0\n";
 }
 
 }  // namespace
@@ -117,11 +208,15 @@ private slots:
     // The table: a row a sweep, with its headers; the window is not modal.
     const QAbstractItemModel* Model = Window->Table->model();
     QCOMPARE(Model->rowCount(), 7);
-    QCOMPARE(Model->columnCount(), 5);
+    QCOMPARE(Model->columnCount(), 6);
     QCOMPARE(Model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Iteração"));
     QCOMPARE(Model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Resíduo"));
+    QCOMPARE(Model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Variação relativa"));
     QCOMPARE(Model->index(6, 1).data().toString(), QStringLiteral("0,100019290123457"));
     QCOMPARE(Model->index(0, 3).data().toString(), QString());
+    QCOMPARE(Model->index(0, 5).data().toString(), QString());
+    QCOMPARE(Model->index(2, 5).data().toString(), QStringLiteral("0,214285714285714"));
+    QVERIFY(Window->OmittedNote->isHidden());
     QVERIFY(!Window->isModal());
     QVERIFY(Window->SaveButton->isEnabled());
 
@@ -165,6 +260,308 @@ private slots:
     QVERIFY(!Form->Convergence->isVisible());
   }
 
+  // Tab and Shift+Tab leave the table; Escape closes the window, from any
+  // part of it; Ctrl+C copies the cells selected.
+  void keysOfTheHistory()
+  {
+    Run({"2", "4", "1", "1", "2", "3", "2", "25", "0", "0", "0,0001"});
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->Ready());
+    for (const Qt::Key Key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+      Window->Table->setFocus();
+      QCOMPARE(Window->focusWidget(), Window->Table);
+      QTest::keyClick(Window->Table, Key);
+      QVERIFY(Window->focusWidget() != Window->Table);
+    }
+    const QAbstractItemModel* Model = Window->Table->model();
+    Window->Table->selectionModel()->select(QItemSelection(Model->index(1, 1), Model->index(2, 2)),
+                                            QItemSelectionModel::ClearAndSelect);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(Window->Table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("0,25\t0,5\n0,125\t0,583333333333333"));
+    for (QWidget* Part : std::initializer_list<QWidget*>{Window->Table, Window->Check}) {
+      PickConvergenceFromTheMenu(*Form);
+      QVERIFY(Window->isVisible());
+      QTest::keyClick(Part, Qt::Key_Escape);
+      QVERIFY(!Window->isVisible());
+    }
+  }
+
+  // Shift+F10 opens the memo's menu as the Menu key does, and
+  // "Convergência…" has an access key of its own there.
+  void shiftF10AndTheAccessKeyOpenTheHistory()
+  {
+    QStringList Keys;
+    QChar Key;
+    QTimer::singleShot(0, Form, [&] {
+      auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (Menu == nullptr)
+        return;
+      for (QAction* Action : Menu->actions()) {
+        const QString Text = Action->text();
+        const qsizetype Amp = Text.indexOf(u'&');
+        if (Amp < 0 || Amp + 1 >= Text.size())
+          continue;
+        Keys += Text.mid(Amp + 1, 1).toLower();
+        if (QString(Text).remove(u'&') == QStringLiteral("Convergência…"))
+          Key = Text[Amp + 1].toLower();
+      }
+      if (!Key.isNull())
+        QTest::keyClick(Menu, char(Key.toLatin1()));
+      else
+        Menu->close();
+    });
+    QTest::keyClick(Form->Memo1, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(!Key.isNull());
+    QCOMPARE(Keys.count(QString(Key)), 1);
+    QVERIFY(Form->Convergence != nullptr);
+    QVERIFY(Form->Convergence->isVisible());
+  }
+
+  // What a screen reader meets: a window and a chart (not fillers), the
+  // check's sentences one by one.
+  void screenReaderReadsTheHistory()
+  {
+    Run({"2", "4", "1", "1", "2", "3", "2", "25", "0", "0", "0,0001"});
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->Ready());
+    QCOMPARE(QAccessible::queryAccessibleInterface(Window)->role(), QAccessible::Window);
+    QCOMPARE(QAccessible::queryAccessibleInterface(Window->Chart)->role(), QAccessible::Chart);
+    QAccessibleInterface* Check = QAccessible::queryAccessibleInterface(Window->Check);
+    QCOMPARE(Check->text(QAccessible::Name), QStringLiteral("Verificação do sistema"));
+    QStringList Heard;
+    for (int K = 0; K < Check->childCount(); ++K)
+      Heard += Check->child(K)->text(QAccessible::Name);
+    QCOMPARE(Heard.join(u'\n'), Window->CheckText());
+    QVERIFY(Heard.size() >= 2);
+    QVERIFY(Heard.front().startsWith(QStringLiteral("A matriz é estritamente diagonal dominante")));
+  }
+
+  // A run with the window open updates it in place: the main window keeps
+  // the focus.
+  void aRunLeavesTheFocusWhereItIs()
+  {
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->isActiveWindow());
+    Form->activateWindow();
+    QTRY_VERIFY(Form->isActiveWindow());
+    Run({"2", "4", "1", "1", "2", "3", "2", "25", "0", "0", "0,0001"});
+    QTRY_VERIFY(Window->Ready());
+    QVERIFY(Window->isVisible());
+    QVERIFY(!Window->isActiveWindow());
+  }
+
+  // Closing the window stops the making of its history; opening it again
+  // on the same run shows the history made, without making it again.
+  void closingStopsTheReplayAndReopeningKeepsIt()
+  {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("long.txt"));
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(Order100Sweeps(5000));
+    File.close();
+    Form->RunAnswerFile(Path);
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QVERIFY(Window->Replaying());
+    Window->close();
+    QVERIFY(!Window->Replaying());
+    QVERIFY(!Window->Ready());
+    PickConvergenceFromTheMenu(*Form);
+    QTRY_VERIFY(Window->Ready());
+    Window->close();
+    PickConvergenceFromTheMenu(*Form);
+    QVERIFY(Window->Ready());
+    QVERIFY(!Window->Replaying());
+  }
+
+  // A file that cannot be written: the error box of the answer files, in
+  // English under the application's title.
+  void saveErrorIsTheAnswerFilesOne()
+  {
+    Run({"2", "4", "1", "1", "2", "3", "2", "25", "0", "0", "0,0001"});
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->Ready());
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("missing/iteracoes.csv"));
+    const auto Csv = ErrorBoxOf([&] { QVERIFY(!Window->SaveCsv(Path)); });
+    const auto Answers = ErrorBoxOf([&] { QVERIFY(!Form->SaveAnswers(Path)); });
+    QCOMPARE(Csv.first, ApplicationTitle(QCoreApplication::applicationFilePath()));
+    QCOMPARE(Csv, Answers);
+    QVERIFY(Csv.second.startsWith(QStringLiteral("The file cannot be written: ")));
+  }
+
+  // More than 2,000 sweeps: a row between the first and the last ones
+  // says which were left out, so does the note below; the first and the
+  // last rows a click away.
+  void leftOutSweepsAreSaid()
+  {
+    Run({"1", "2", "1", "2500", "0", "0"});
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->Ready());
+    const QAbstractItemModel* Model = Window->Table->model();
+    QCOMPARE(Model->rowCount(), 2002);
+    QCOMPARE(Model->index(1000, 0).data().toString(), QStringLiteral("1000"));
+    QCOMPARE(Model->index(1001, 0).data().toString(),
+             QStringLiteral("Iterações 1001 a 1500 omitidas (500)"));
+    QCOMPARE(Window->Table->columnSpan(1001, 0), Model->columnCount());
+    QCOMPARE(Model->index(1002, 0).data().toString(), QStringLiteral("1501"));
+    QCOMPARE(Model->index(2001, 0).data().toString(), QStringLiteral("2500"));
+    QVERIFY(!Window->OmittedNote->isHidden());
+    QVERIFY(Window->OmittedNote->text().startsWith(
+        QStringLiteral("Iterações 1001 a 1500 omitidas (500)")));
+    QVERIFY(Window->Table->accessibleDescription().contains(QStringLiteral("omitidas")));
+    Window->LastButton->click();
+    QCOMPARE(Window->Table->currentIndex().row(), 2001);
+    const QRect Last = Window->Table->visualRect(Window->Table->currentIndex());
+    QVERIFY(Window->Table->viewport()->rect().intersects(Last));
+    QCOMPARE(Window->focusWidget(), Window->Table);
+    Window->FirstButton->click();
+    QCOMPARE(Window->Table->currentIndex().row(), 0);
+  }
+
+  // Every value that the table can write has its place on the value axis,
+  // between marks written as the transcript writes numbers, each mark
+  // whole and apart from the next.
+  void chartReadsEveryValue_data()
+  {
+    QTest::addColumn<TValues>("Values");
+    const double Nan = std::numeric_limits<double>::quiet_NaN(), Inf = HUGE_VAL;
+    QTest::newRow("the worked example")
+        << TValues{{Nan, 2}, {0.5, 0.5}, {0.125, 0.0833}};
+    QTest::newRow("divergence past 1E35")
+        << TValues{{Nan, 1}, {1e10, 1e20}, {1e40, 1e80}};
+    QTest::newRow("the whole double range, zero and beyond")
+        << TValues{
+               {Nan, 1e-300}, {1e300, Inf}, {Inf, 0}, {0, 5e-324}, {1.7e308, 1}};
+    QTest::newRow("millions") << TValues{
+        {Nan, 1e6}, {2.5e6, 3e6}, {1e7, 9.9e6}};
+    QTest::newRow("zeros alone") << TValues{{Nan, 0}, {0, 0}};
+  }
+
+  void chartReadsEveryValue()
+  {
+    QFETCH(TValues, Values);
+    TChangeChart Chart;
+    Chart.resize(Chart.sizeHint());
+    Chart.SetHistory(MadeHistory(Values), U',');
+    const QRectF Plot = Chart.PlotArea();
+    const std::vector<TChartTick> Ticks = Chart.Ticks();
+    QVERIFY(Ticks.size() >= 2);
+    const QFontMetricsF Metrics(Chart.font());
+    const QRegularExpression PowerOfTen(QStringLiteral("^(1E-?[0-9]+|0,0{0,2}1|10{0,15})$"));
+    for (std::size_t K = 0; K < Ticks.size(); ++K) {
+      const TChartTick& Tick = Ticks[K];
+      const bool Band = Tick.Text == QStringLiteral("0") ||
+                        Tick.Text == QStringLiteral(">1,79769313486232E308");
+      QVERIFY2(Band || PowerOfTen.match(Tick.Text).hasMatch(), qPrintable(Tick.Text));
+      QVERIFY2(Metrics.horizontalAdvance(Tick.Text) <= Plot.left() - 6, qPrintable(Tick.Text));
+      QVERIFY(Tick.Y >= Plot.top() && Tick.Y <= Plot.bottom());
+      if (K > 0)
+        QVERIFY(Tick.Y - Ticks[K - 1].Y >= Metrics.height());
+      const double Value = Tick.Text.startsWith(u'>') ? HUGE_VAL
+                                                      : QString(Tick.Text).replace(u',', u'.').toDouble();
+      QCOMPARE(Chart.ValueY(Value), Tick.Y);
+    }
+    // Each value inside the plot, a larger one higher.
+    std::vector<double> Shown;
+    for (const auto& Sweep : Values)
+      for (const double Value : {Sweep.first, Sweep.second})
+        if (!std::isnan(Value))
+          Shown.push_back(Value);
+    std::sort(Shown.begin(), Shown.end());
+    for (std::size_t K = 0; K < Shown.size(); ++K) {
+      const double Y = Chart.ValueY(Shown[K]);
+      QVERIFY(Y >= Plot.top() && Y <= Plot.bottom());
+      if (K > 0 && Shown[K] > Shown[K - 1])
+        QVERIFY(Y < Chart.ValueY(Shown[K - 1]));
+    }
+  }
+
+  // In a light and a dark scheme, read from the pixels drawn: the axes and
+  // their texts at least 4.5:1 against the background, every other colour
+  // drawn at least 3:1.
+  void chartColoursStandOut_data()
+  {
+    QTest::addColumn<QColor>("Base");
+    QTest::addColumn<QColor>("Text");
+    QTest::newRow("light") << QColor(255, 255, 255) << QColor(0, 0, 0);
+    QTest::newRow("dark") << QColor(30, 30, 30) << QColor(230, 230, 230);
+    QTest::newRow("dark blue") << QColor(25, 35, 60) << QColor(220, 225, 235);
+  }
+
+  void chartColoursStandOut()
+  {
+    QFETCH(QColor, Base);
+    QFETCH(QColor, Text);
+    TChangeChart Chart;
+    QPalette Palette = Chart.palette();
+    Palette.setColor(QPalette::Base, Base);
+    Palette.setColor(QPalette::Text, Text);
+    Palette.setColor(QPalette::WindowText, Text);
+    Chart.setPalette(Palette);
+    Chart.resize(Chart.sizeHint());
+    const double Nan = std::numeric_limits<double>::quiet_NaN();
+    Chart.SetHistory(MadeHistory({{Nan, 2}, {0.5, 0.5}, {0.125, 0.0833}, {0.02, 0.0139}}), U',');
+    const QImage Image = Chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> Pixels;
+    for (int Y = 0; Y < Image.height(); ++Y)
+      for (int X = 0; X < Image.width(); ++X)
+        ++Pixels[Image.pixel(X, Y)];
+    const QRgb Background =
+        std::max_element(Pixels.begin(), Pixels.end(), [](const auto& A, const auto& B) {
+          return A.second < B.second;
+        })->first;
+    QCOMPARE(QColor(Background), Base);
+    // The colours drawn most, after the background's: the axes' (the frame,
+    // the marks, the texts), then the two series'.
+    std::vector<std::pair<int, QRgb>> Drawn;
+    for (const auto& [Colour, Count] : Pixels)
+      if (Colour != Background)
+        Drawn.push_back({Count, Colour});
+    std::sort(Drawn.rbegin(), Drawn.rend());
+    QVERIFY(Drawn.size() >= 3);
+    QCOMPARE(QColor(Drawn[0].second), Chart.AxisColour());
+    QVERIFY(ContrastRatio(QColor(Drawn[0].second), QColor(Background)) >= 4.5);
+    for (int Series = 1; Series <= 2; ++Series)
+      QVERIFY2(ContrastRatio(QColor(Drawn[std::size_t(Series)].second), QColor(Background)) >= 3,
+               qPrintable(QColor(Drawn[std::size_t(Series)].second).name()));
+  }
+
+  // On a 1024×600 screen all of the window shows, "Salvar CSV…" too; made
+  // smaller than its parts, it scrolls rather than laying the table over
+  // the chart's labels.
+  void smallScreens()
+  {
+    Run({"2", "4", "1", "1", "2", "3", "2", "25", "0", "0", "0,0001"});
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->Ready());
+    const QRect Free = Window->screen()->availableGeometry();
+    QCOMPARE(Free.size(), QSize(1024, 600));
+    QVERIFY(Window->frameGeometry().height() <= Free.height());
+    const auto Showing = [&](QWidget* Part) {
+      const QRect Where(Part->mapTo(Window, QPoint(0, 0)), Part->size());
+      const QRect Seen(Window->Scroll->viewport()->mapTo(Window, QPoint(0, 0)),
+                       Window->Scroll->viewport()->size());
+      return Window->rect().contains(Where) && Seen.contains(Where);
+    };
+    QVERIFY(Showing(Window->SaveButton));
+    QVERIFY(Showing(Window->Chart));
+    Window->resize(500, 340);
+    QApplication::processEvents();
+    QCOMPARE(Window->size(), QSize(500, 340));
+    QVERIFY(Window->Chart->geometry().bottom() < Window->Table->geometry().top());
+    QVERIFY(Window->Chart->height() >= Window->Chart->minimumHeight());
+  }
+
 private:
   void Run(const QStringList& Answers)
   {
@@ -179,6 +576,16 @@ int main(int argc, char* argv[])
 {
   // "," as the decimal separator, as in the worked example.
   qputenv("LC_ALL", "pt_BR.UTF-8");
+  // A small screen: 1024×600, as on a netbook.
+  QTemporaryDir Folder;
+  const QString Screen = Folder.filePath(QStringLiteral("screen.json"));
+  QFile Config(Screen);
+  if (!Config.open(QIODevice::WriteOnly) ||
+      Config.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1024,)"
+                   R"( "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+    qFatal("cannot write %s", qPrintable(Screen));
+  Config.close();
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + Screen).toLocal8Bit());
   QApplication Application(argc, argv);
   ConvergenceTest Test;
   return QTest::qExec(&Test, argc, argv);

@@ -1092,6 +1092,28 @@ private slots:
     QVERIFY(Memo().isEmpty());
   }
 
+  // Several files dropped on the memo, as a file manager drags them (their
+  // addresses, and their paths as text): nothing is run, nothing pasted.
+  void severalFilesDroppedOnTheMemoDoNothing()
+  {
+    QMimeData Data;
+    Data.setUrls({QUrl::fromLocalFile(AnswerFile("worked.txt")),
+                  QUrl::fromLocalFile(AnswerFile("bom.txt"))});
+    Data.setText(AnswerFile("worked.txt") + u'\n' + AnswerFile("bom.txt"));
+    QWidget* Target = Form->Memo1->viewport();
+    const QPoint Centre = Target->rect().center();
+    QDragEnterEvent Enter(Centre, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target, &Enter);
+    QDragMoveEvent Move(Centre, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target, &Move);
+    QDropEvent Drop(QPointF(Centre), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target, &Drop);
+    QCoreApplication::processEvents();
+    QVERIFY(!Drop.isAccepted());
+    QCOMPARE(Memo(), QString());
+    QVERIFY(Form->LastAnswers().empty());
+  }
+
   void noSecondFileDuringARun()
   {
     const QTemporaryDir Folder;
