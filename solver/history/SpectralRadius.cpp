@@ -16,46 +16,49 @@ namespace {
 
 const bool FixedCacheSizes = (Eigen::setCpuCacheSizes(32 << 10, 256 << 10, 2 << 20), true);
 
-constexpr double None = -std::numeric_limits<double>::infinity();
+constexpr int None = std::numeric_limits<int>::min();
 
 // Powers of two Gamma[j] such that the entries tij·2^(Gamma[j] − Gamma[i])
 // of Jacobi's matrix (tij = −aij/aii) have their largest row and column
 // magnitudes alike, or 1 where a row or column has no other: Osborne's
-// balancing on the entries' binary logarithms, which never leave the range
-// (the entries themselves may). The same similarity balances Gauss–Seidel's
-// matrix well enough to keep it in range too.
+// balancing on the entries' binary exponents (integers, the same on every
+// machine), which never leave the range (the entries themselves may). The
+// same similarity balances Gauss–Seidel's matrix well enough to keep it in
+// range too.
 std::vector<int> Balance(int Order, const std::vector<double>& A)
 {
   const auto At = [&](int I, int J) { return A[std::size_t(I) * Order + J]; };
-  std::vector<double> Log(std::size_t(Order) * Order, None);
+  std::vector<int> Exponent(std::size_t(Order) * Order, None);
   for (int I = 0; I < Order; ++I)
     for (int J = 0; J < Order; ++J)
       if (J != I && At(I, J) != 0)
-        Log[std::size_t(I) * Order + J] = std::log2(std::fabs(At(I, J))) -
-                                          std::log2(std::fabs(At(I, I)));
+        Exponent[std::size_t(I) * Order + J] = std::ilogb(At(I, J)) - std::ilogb(At(I, I));
+  constexpr int Bound = 1 << 20;  // far beyond any useful scale
   std::vector<int> Gamma(std::size_t(Order), 0);
   for (int Pass = 0; Pass < 20; ++Pass) {
     bool Changed = false;
     for (int I = 0; I < Order; ++I) {
-      double Row = None, Column = None;
+      int Row = None, Column = None;
       for (int J = 0; J < Order; ++J) {
         if (J == I)
           continue;
-        Row = std::max(Row, Log[std::size_t(I) * Order + J] + Gamma[std::size_t(J)]);
-        Column = std::max(Column, Log[std::size_t(J) * Order + I] - Gamma[std::size_t(J)]);
+        if (const int E = Exponent[std::size_t(I) * Order + J]; E != None)
+          Row = std::max(Row, E + Gamma[std::size_t(J)]);
+        if (const int E = Exponent[std::size_t(J) * Order + I]; E != None)
+          Column = std::max(Column, E - Gamma[std::size_t(J)]);
       }
-      double Wanted;
-      if (Row > None && Column > None)
+      int Wanted;
+      if (Row != None && Column != None)
         Wanted = (Row - Column) / 2;
-      else if (Row > None)
+      else if (Row != None)
         Wanted = Row;
-      else if (Column > None)
+      else if (Column != None)
         Wanted = -Column;
       else
         continue;
-      const int New = int(std::clamp(std::round(Wanted), -1e6, 1e6));
-      Changed = Changed || New != Gamma[std::size_t(I)];
-      Gamma[std::size_t(I)] = New;
+      Wanted = std::clamp(Wanted, -Bound, Bound);
+      Changed = Changed || Wanted != Gamma[std::size_t(I)];
+      Gamma[std::size_t(I)] = Wanted;
     }
     if (!Changed)
       break;

@@ -205,10 +205,9 @@ TRunEnding RunEnding(const TRunStart& Start, const TRunHistory& History,
       std::isfinite(Ending.LastChange) && Ending.LastChange > 0) {
     const double Sweeps =
         (std::log(Ending.Tolerance) - std::log(Ending.LastChange)) / std::log(GaussSeidel.Value);
+    // ρ = 0 gives Sweeps = 0: one sweep more.
     if (std::isfinite(Sweeps) && Sweeps < 2147483647)
       Ending.SweepsToGo = std::max(1.0, std::floor(Sweeps) + 1);
-    else if (GaussSeidel.Value == 0)
-      Ending.SweepsToGo = 1;
   }
   return Ending;
 }
