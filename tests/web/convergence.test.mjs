@@ -326,6 +326,19 @@ describe('the section "Convergência"', () => {
     }
   });
 
+  test('on a phone: the section within the screen\'s width, its charts\' values whole', async () => {
+    await Page.setViewport({width: 360, height: 640});
+    try {
+      await ScriptedRun(Page, WorkedAnswers);
+      await History(Page);
+      AssertCharts(await Page.evaluate(() => window.JacobiConvergence.Charts()), ConsoleHistory(WorkedAnswers, ',').Csv, ',');
+      assert.deepEqual(await Page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]),
+                       [360, 360]);
+    } finally {
+      await Page.setViewport({width: 1024, height: 700});
+    }
+  });
+
   test('the history keeps the run\'s decimal separator when the language changes after it', async () => {
     await Page.evaluate(() => {
       document.getElementById('Convergence').open = false;
