@@ -4,7 +4,8 @@
 Run by scripts/check-accessibility, which starts the program under Xvfb with
 Qt's AT-SPI bridge on. Walks the accessible tree, answers the first dialogs
 with synthesized keys, ends the run with an answer that is not a number and
-copies parts of the error box's text with clicks and Ctrl+C.
+copies parts of the error box's text with clicks and Ctrl+C; then runs a
+system and opens "Convergência" from the keyboard.
 Usage: AccessibilityTest.py APPLICATION-NAME
 """
 import subprocess
@@ -69,11 +70,15 @@ def Window(Application, Role, Name=None):
     """The application's showing top-level window with this role; a dialog
     once it is active, so that it takes the keys typed."""
     def Ready(W):
-        return Showing(W) and (Role == pyatspi.ROLE_FRAME
-                               or W.getState().contains(pyatspi.STATE_ACTIVE))
+        # A window closed meanwhile is gone from the bus: not this one.
+        try:
+            return (W.getRole() == Role and (Name is None or W.name == Name) and Showing(W)
+                    and (Role == pyatspi.ROLE_FRAME
+                         or W.getState().contains(pyatspi.STATE_ACTIVE)))
+        except Exception:
+            return False
     return WaitFor(f"the {Role} {Name or ''}", lambda: next(
-        (W for W in Children(Application)
-         if W.getRole() == Role and (Name is None or W.name == Name) and Ready(W)), None))
+        (W for W in Children(Application) if Ready(W)), None))
 
 
 def Press(Accessible):
@@ -109,11 +114,17 @@ def ClickAndCopy(What, X, Y, Clicks, Expected):
     for _ in range(Clicks):
         pyatspi.Registry.generateMouseEvent(X, Y, "b1c")
     Check(f"{What} selects", Selection("primary", Expected), Expected)
-    Control = 1 << pyatspi.MODIFIER_CONTROL
-    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_LOCKMODIFIERS)
-    pyatspi.Registry.generateKeyboardEvent(ord("c"), None, pyatspi.KEY_SYM)
-    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_UNLOCKMODIFIERS)
+    PressKey(ord("c"), pyatspi.MODIFIER_CONTROL)
     Check(f"{What} and Ctrl+C copy", Selection("clipboard", Expected), Expected)
+
+
+def PressKey(KeySym, Modifier=None):
+    """Presses the key KeySym, with Modifier (a pyatspi.MODIFIER_…) held."""
+    if Modifier is not None:
+        pyatspi.Registry.generateKeyboardEvent(1 << Modifier, None, pyatspi.KEY_LOCKMODIFIERS)
+    pyatspi.Registry.generateKeyboardEvent(KeySym, None, pyatspi.KEY_SYM)
+    if Modifier is not None:
+        pyatspi.Registry.generateKeyboardEvent(1 << Modifier, None, pyatspi.KEY_UNLOCKMODIFIERS)
 
 
 def AnswerDialog(Application, Caption, EditName, Answer):
@@ -190,6 +201,44 @@ def Main():
     Press(Descendant(Frame, pyatspi.ROLE_PUSH_BUTTON, "Limpar"))
     WaitFor("the memo to be emptied",
             lambda: True if Memo.queryText().characterCount == 0 else None)
+
+    # Step 6: a run that reaches its sweeps (2·x = 1, five sweeps).
+    Press(Descendant(Frame, pyatspi.ROLE_PUSH_BUTTON, "Executar"))
+    AnswerDialog(Application, "Ordem da Matriz = ", "Ordem", "1")
+    AnswerDialog(Application, "Matriz", "a[1,1]", "2")
+    AnswerDialog(Application, "Vetor b", "b[1]", "1")
+    AnswerDialog(Application, "Número de iterações", "Número de iterações", "5")
+    AnswerDialog(Application, "Solução inicial", "x1", "0")
+    AnswerDialog(Application, "Tolerância", "Tolerância", "0")
+
+    # Step 7: Shift+F10 in the memo opens its menu, the access key of
+    # "Convergência…" the history: a frame with a chart, the check's
+    # sentences an item each; Escape closes it.
+    Where = Memo.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(Where.x + Where.width // 2, Where.y + Where.height // 2,
+                                        "b1c")
+    WaitFor("the memo's focus",
+            lambda: True if Memo.getState().contains(pyatspi.STATE_FOCUSED) else None)
+    # The menu is not on the bus (a screen reader hears its items as they
+    # are chosen); the key after Shift+F10 reaches it, as keys come in order.
+    PressKey(0xFFC7, pyatspi.MODIFIER_SHIFT)  # F10
+    PressKey(ord("v"))
+    History = Window(Application, pyatspi.ROLE_FRAME, "Convergência")
+    Chart = Descendant(History, pyatspi.ROLE_CHART)
+    Check("the history's chart is a chart", Chart is not None, True)
+    CheckList = WaitFor("the check", lambda: Descendant(History, pyatspi.ROLE_LIST,
+                                                        "Verificação do sistema"))
+
+    def Sentences():
+        Items = [Item.name for Item in Children(CheckList)
+                 if Item.getRole() == pyatspi.ROLE_LIST_ITEM]
+        return Items if Items and not Items[0].startswith("Calculando") else None
+    Heard = WaitFor("the check's sentences", Sentences)
+    Check("the check's first sentence",
+          Heard[0].startswith("A matriz é estritamente diagonal dominante"), True)
+    Check("the check has a sentence an item", len(Heard) >= 2, True)
+    PressKey(0xFF1B)  # Escape
+    WaitFor("the history to close", lambda: None if Showing(History) else True)
 
     print(f"{len(Failures)} failed" if Failures else "all passed")
     return 1 if Failures else 0
