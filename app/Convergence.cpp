@@ -555,13 +555,16 @@ bool SameStart(const TRunStart& One, const TRunStart& Other)
 
 }  // namespace
 
+bool TConvergenceWindow::Holds(const TRunStart& Start, std::int32_t SweepCount,
+                               char32_t OtherSeparator) const
+{
+  return (Shown != nullptr || Replay != nullptr) && SweepCount == LoadedSweepCount &&
+         OtherSeparator == Separator && SameStart(Start, LoadedStart);
+}
+
 void TConvergenceWindow::Load(const TRunStart& Start, std::int32_t SweepCount,
                               char32_t NewSeparator)
 {
-  // The same run's history, shown or on its way, is not made again.
-  if ((Shown != nullptr || Replay != nullptr) && SweepCount == LoadedSweepCount &&
-      NewSeparator == Separator && SameStart(Start, LoadedStart))
-    return;
   StopReplay();
   Shown = nullptr;
   LoadedStart = Start;

@@ -127,8 +127,10 @@ public:
   void ShowNoRun();
   // Makes the history of the run that Start began and that completed
   // SweepCount sweeps, away from the window's thread; Loaded follows.
-  // Nothing is done again when that history is shown or being made.
   void Load(const TRunStart& Start, std::int32_t SweepCount, char32_t Separator);
+  // Whether that history, with that separator, is shown or being made: a
+  // Load of it would make it again.
+  bool Holds(const TRunStart& Start, std::int32_t SweepCount, char32_t Separator) const;
 
   // Whether the history of the last Load is shown.
   bool Ready() const { return Shown != nullptr; }
@@ -178,7 +180,7 @@ private:
   char32_t Separator = U'.';
   QThread* Replay = nullptr;
   std::shared_ptr<std::atomic<bool>> StopFlag;
-  // What the last Load was asked for: a Load of the same is not repeated.
+  // What the last Load was asked for, until it is stopped unfinished.
   TRunStart LoadedStart;
   std::int32_t LoadedSweepCount = -1;
 };

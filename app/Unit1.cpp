@@ -278,10 +278,11 @@ void TForm1::ShowConvergence()
 
 void TForm1::UpdateConvergence()
 {
-  if (LastStart)
-    Convergence->Load(*LastStart, LastSweepCount, DecimalSeparator());
-  else
+  // The history already shown, or on its way, is not made again.
+  if (!LastStart)
     Convergence->ShowNoRun();
+  else if (!Convergence->Holds(*LastStart, LastSweepCount, DecimalSeparator()))
+    Convergence->Load(*LastStart, LastSweepCount, DecimalSeparator());
 }
 
 void TForm1::RunAnswerFile(const QString& Path)
