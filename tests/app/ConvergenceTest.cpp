@@ -425,6 +425,11 @@ private slots:
     QCOMPARE(Window->focusWidget(), Window->Table);
     Window->FirstButton->click();
     QCOMPARE(Window->Table->currentIndex().row(), 0);
+    // So do Ctrl+End and Ctrl+Home in the table.
+    QTest::keyClick(Window->Table, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(Window->Table->currentIndex().row(), 2001);
+    QTest::keyClick(Window->Table, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(Window->Table->currentIndex().row(), 0);
   }
 
   // Every value that the table can write has its place on the value axis,
