@@ -286,7 +286,11 @@ std::vector<TChartTick> TChangeChart::Ticks() const
 
 double TChangeChart::ValueY(double Value) const
 {
-  const TScale Geometry = Scale();
+  return ValueY(Scale(), Value);
+}
+
+double TChangeChart::ValueY(const TScale& Geometry, double Value)
+{
   if (std::isnan(Value))
     return Value;
   if (Value == 0)
@@ -361,7 +365,7 @@ void TChangeChart::paintEvent(QPaintEvent*)
       if (!Plotted(Sweep, One)) {
         Open = false;
       } else {
-        const QPointF Point(X(Sweep.Sweep), ValueY(Value));
+        const QPointF Point(X(Sweep.Sweep), ValueY(Geometry, Value));
         const bool OnScale = Value > 0 && std::isfinite(Value);
         if (Open && OnScale && Sweep.Sweep == Previous + 1)
           Path.lineTo(Point);

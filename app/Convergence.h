@@ -90,6 +90,7 @@ protected:
 private:
   struct TScale;
   TScale Scale() const;
+  static double ValueY(const TScale& Geometry, double Value);
 
   std::shared_ptr<const TRunHistory> History;
   char32_t Separator = U'.';

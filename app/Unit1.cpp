@@ -429,7 +429,10 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
   if (Watched == Memo1 && Event->type() == QEvent::KeyPress) {
     const auto* Key = static_cast<QKeyEvent*>(Event);
     if (Key->key() == Qt::Key_F10 && Key->modifiers() == Qt::ShiftModifier) {
-      ShowMemoMenu(Memo1->cursorRect().center());
+      // At the caret, or mid-memo when the caret is scrolled out of view.
+      const QPoint Caret = Memo1->cursorRect().center();
+      const QRect Seen = Memo1->viewport()->rect();
+      ShowMemoMenu(Seen.contains(Caret) ? Caret : Seen.center());
       return true;
     }
   }

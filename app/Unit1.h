@@ -36,8 +36,9 @@ public:
   // run's history, made for the last run that reached its sweeps.
   void ShowConvergence();
   TConvergenceWindow* Convergence = nullptr;
-  // After a run, with "Convergência" open: its history, in place, the
-  // focus and the windows' order left where the user has them.
+  // Gives "Convergência" the last run's history (or says that none reached
+  // its sweeps) without showing, raising or focusing it: after a run, an
+  // open one is updated in place.
   void UpdateConvergence();
 
   // "Abrir respostas…" of the memo's context menu: the file dialog, then
