@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
@@ -163,6 +164,19 @@ QVariant THistoryModel::data(const QModelIndex& Index, int Role) const
   if (Column == History->Order + 2)
     return FromUtf8(HistoryNumberText(Sweep.Residual, Separator));
   return FromUtf8(HistoryNumberText(Sweep.RelativeChange, Separator));
+}
+
+QString THistoryModel::LongestText(int Column) const
+{
+  QString Longest;
+  for (int Row = 0; Row < rowCount(); ++Row) {
+    if (Row == Omitted)
+      continue;
+    QString Text = data(index(Row, Column)).toString();
+    if (Text.size() > Longest.size())
+      Longest = std::move(Text);
+  }
+  return Longest;
 }
 
 QVariant THistoryModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
@@ -613,7 +627,15 @@ void TConvergenceWindow::Show(std::shared_ptr<const TRunHistory> History,
   Chart->SetHistory(History, Separator);
   Table->clearSpans();
   Model.SetHistory(History, Separator);
-  Table->resizeColumnsToContents();
+  // Each column as wide as its header or its longest text, found by length
+  // (digits, the separator and "E" are about as wide) and measured once:
+  // resizeColumnsToContents lays out a thousand cells of every column,
+  // most of the wait after a long order-100 run.
+  const int Padding = 2 * (Table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
+  for (int Column = 0; Column < Model.columnCount(); ++Column)
+    Table->setColumnWidth(
+        Column, std::max(Table->horizontalHeader()->sectionSizeHint(Column),
+                         Table->fontMetrics().horizontalAdvance(Model.LongestText(Column)) + Padding));
   const int Omitted = Model.OmittedRow();
   if (Omitted >= 0) {
     Table->setSpan(Omitted, 0, 1, Model.columnCount());

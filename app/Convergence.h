@@ -37,6 +37,8 @@ public:
   // "Iterações 1001 a 1500 omitidas (500)", "Iteração 1001 omitida (1)";
   // empty where none were left out.
   QString OmittedText() const;
+  // Column's longest text (of the most characters) over the sweeps' rows.
+  QString LongestText(int Column) const;
 
   int rowCount(const QModelIndex& Parent = {}) const override;
   int columnCount(const QModelIndex& Parent = {}) const override;

@@ -238,6 +238,26 @@ private slots:
     QCOMPARE(Window->CheckText(), QStringLiteral("Nenhuma execução chegou às iterações."));
   }
 
+  // Every cell fits its column, as the cells' own size hints say, though
+  // the widths are set from each column's longest text alone.
+  void everyCellFitsItsColumn()
+  {
+    // The iterate grows by about 2 a sweep: texts of every width.
+    Run({"2", "1", "2", "3", "-1,5", "4", "5", "60", "0,1", "-0,3", "0"});
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->Ready());
+    const QAbstractItemModel* Model = Window->Table->model();
+    QVERIFY(Model->rowCount() > 20);
+    const QAbstractItemView* View = Window->Table;
+    for (int Column = 0; Column < Model->columnCount(); ++Column)
+      QVERIFY2(Window->Table->columnWidth(Column) >= View->sizeHintForColumn(Column),
+               qPrintable(QStringLiteral("column %1: %2 < %3")
+                              .arg(Column)
+                              .arg(Window->Table->columnWidth(Column))
+                              .arg(View->sizeHintForColumn(Column))));
+  }
+
   void aRunFromAnAnswerFileHasItsHistory()
   {
     QTemporaryDir Folder;
