@@ -372,6 +372,29 @@ bool StrictlyDominant(const double* Row, int Count, int Diagonal)
   return Diagonals.Greater(Others);
 }
 
+TChangeRate ChangeRate(const TRunHistory& History)
+{
+  // The ratios of the last successive sweeps, newest first.
+  const std::vector<TSweepRecord>& Sweeps = History.Sweeps;
+  std::vector<double> Ratios;
+  for (std::size_t K = Sweeps.size(); K-- > 2 && int(Ratios.size()) < RateSweeps;) {
+    const TSweepRecord &Newer = Sweeps[K], &Older = Sweeps[K - 1];
+    if (Newer.Sweep != Older.Sweep + 1 || Older.Sweep < 1)
+      break;
+    if (!std::isfinite(Newer.Change) || !std::isfinite(Older.Change) || Newer.Change == 0 ||
+        Older.Change == 0)
+      break;
+    Ratios.push_back(Newer.Change / Older.Change);
+  }
+  TChangeRate Rate;
+  if (!Ratios.empty()) {
+    std::sort(Ratios.begin(), Ratios.end());
+    Rate.Count = int(Ratios.size());
+    Rate.Value = Ratios[(Ratios.size() - 1) / 2];
+  }
+  return Rate;
+}
+
 bool TSystemCheck::AllDominant() const
 {
   return std::all_of(Dominant.begin(), Dominant.end(), [](bool Row) { return Row; });
@@ -408,26 +431,13 @@ TSystemCheck CheckSystem(const TRunStart& Start, const TRunHistory& History,
   if (!Check.HasSystem)
     return Check;
 
-  // Step 3: the ratios of the last successive sweeps, newest first.
+  // Step 3: how fast the last sweeps' changes shrink or grow.
   const std::vector<TSweepRecord>& Sweeps = History.Sweeps;
   if (Sweeps.size() >= 2 && Sweeps.back().Sweep > 0)
     Check.Settled = Sweeps.back().Change == 0;
-  std::vector<double> Ratios;
-  for (std::size_t K = Sweeps.size(); K-- > 2 && int(Ratios.size()) < RateSweeps;) {
-    const TSweepRecord &Newer = Sweeps[K], &Older = Sweeps[K - 1];
-    if (Newer.Sweep != Older.Sweep + 1 || Older.Sweep < 1)
-      break;
-    if (!std::isfinite(Newer.Change) || !std::isfinite(Older.Change) || Newer.Change == 0 ||
-        Older.Change == 0)
-      break;
-    Ratios.push_back(Newer.Change / Older.Change);
-  }
-  if (!Ratios.empty()) {
-    // The median; of an even count, the lower of the two in the middle.
-    std::sort(Ratios.begin(), Ratios.end());
-    Check.RateCount = int(Ratios.size());
-    Check.Rate = Ratios[(Ratios.size() - 1) / 2];
-  }
+  const TChangeRate Rate = ChangeRate(History);
+  Check.RateCount = Rate.Count;
+  Check.Rate = Rate.Value;
   return Check;
 }
 

@@ -52,6 +52,19 @@ struct TRunEnding {
   TErrorStep ErrorStep = TErrorStep::None;
 };
 
+// How fast the largest changes of a history's last sweeps shrink or grow:
+// the median of the last (up to RateSweeps) ratios change[k] /
+// change[k-1] of successive sweeps whose changes are finite and not zero,
+// of an even count the lower of the two in the middle; Count says how
+// many ratios, 0 (no Value) when fewer than two such sweeps. A ratio is
+// +infinity where it is beyond the double range. The check's rate and each
+// method's observed rate beside the spectral radii.
+struct TChangeRate {
+  int Count = 0;
+  double Value = 0;
+};
+TChangeRate ChangeRate(const TRunHistory& History);
+
 struct TSystemCheck {
   // The run's order as it was answered (0 or below: no equations).
   std::int32_t Order = 0;
@@ -67,10 +80,7 @@ struct TSystemCheck {
   // DominantRowOrder: empty where no order makes the matrix dominant.
   std::vector<int> RowOrder;
   TRunEnding Ending;
-  // The median of the last (up to RateSweeps) ratios change[k] /
-  // change[k-1] of successive sweeps whose changes are finite and not zero;
-  // RateCount says how many, none when fewer than two such sweeps. The
-  // ratio is +infinity where it is beyond the double range.
+  // ChangeRate of the run's history: its Count and Value.
   int RateCount = 0;
   double Rate = 0;
   // The last sweep changed no component (the sweeps have settled exactly).

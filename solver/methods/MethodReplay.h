@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "history/RunHistory.h"
+#include "history/SystemCheck.h"
 #include "sweeps/SweepMonitor.h"
 
 enum class TMethod {
@@ -62,3 +63,82 @@ struct TMethodReplay {
 // between sweeps about once a millisecond; a stop raises EIterationStopped.
 TMethodReplay ReplayMethod(TMethod Method, double Omega, const TRunStart& Start,
                            TSweepMonitor* Monitor = nullptr);
+
+// One method of the comparison: its replay, and how fast its last sweeps'
+// changes shrink or grow beside the spectral radius that theory gives.
+struct TMethodResult {
+  TMethodReplay Replay;
+  // ChangeRate of Replay.History: the check's rule, for every method.
+  TChangeRate Rate;
+  // The spectral radius of the method's iteration matrix, from the check:
+  // Gauss–Seidel's for the run's own order and for SOR with ω = 1,
+  // Jacobi's for Jacobi; HasRadius false for SOR with another ω (not
+  // computed).
+  bool HasRadius = false;
+  TSpectralRadius Radius;
+};
+
+struct TMethodComparison {
+  // The run's own order, Jacobi, SOR with the Omega asked for, in that
+  // order; empty where the check has no system (HasSystem false).
+  std::vector<TMethodResult> Methods;
+  // The optimum ω that theory gives from ρ of Jacobi's matrix: an
+  // estimate (it holds for consistently ordered matrices); none where ρ_J
+  // was not computed or is not below 1.
+  bool HasOptimumOmega = false;
+  double OptimumOmega = 0;
+};
+
+// ω = 2 / (1 + √(1 − ρ²)) in double for a computed ρ of Jacobi's matrix
+// with 0 <= ρ < 1 (then 1 <= Omega < 2, a factor SOR takes); false and
+// Omega untouched otherwise.
+bool OptimumOmega(const TSpectralRadius& Jacobi, double& Omega);
+// The ω a comparison takes when the user names none: the optimum
+// estimate where there is one, 1 otherwise.
+double DefaultOmega(const TSystemCheck& Check);
+
+// The three methods on the run that Start began. Run is that run's
+// history (ReplayRun's, with the check's Ending.SweepCount sweeps) and
+// Check its check (CheckSystem of Start and Run): the run's own order is
+// taken from them, the fast kernels' records with the run's ending, where
+// the run ended by its stop test, its limit or a floating-point error in a
+// known row; where it was stopped (Ctrl+C, "Parar") it is replayed to its
+// own end. Jacobi and SOR are ReplayMethod's; SOR with ω = 1 is the run's
+// own order again, bit for bit. Omega must hold ValidOmega. Monitor, when
+// given, is asked between sweeps as ReplayMethod asks it; a stop raises
+// EIterationStopped (nothing is returned then). Needs the run's floating-
+// point environment no more than ReplayMethod does (it sets its own).
+TMethodComparison CompareMethods(const TRunStart& Start, const TRunHistory& Run,
+                                 const TSystemCheck& Check, double Omega,
+                                 TSweepMonitor* Monitor = nullptr);
+
+// How Replay ended, Portuguese, numbers as the transcript writes them with
+// Separator: "tolerância atingida na iteração 6", "limite de 100
+// iterações atingido; última variação 0,00275…", "erro na iteração 3,
+// linha 2: Floating point overflow".
+std::string MethodEndingText(const TMethodReplay& Replay, char32_t Separator);
+
+// The comparison in words, a line a method and then the optimum ω's line,
+// numbers as the transcript writes them with Separator ("≈" before an
+// approximation): "Gauss–Seidel (a ordem destas iterações): tolerância
+// atingida na iteração 6; razão observada 0,166…; ρ ≈ 0,166…". Empty
+// where the comparison has no methods.
+std::vector<std::string> ComparisonLines(const TMethodComparison& Comparison,
+                                         char32_t Separator);
+
+// The comparison as the report's member "methods": a JSON array, a method
+// an object, in Comparison's order:
+//   {"name": "gauss-seidel"|"jacobi"|"sor", "omega": number (1 but for
+//    SOR), "ending": "tolerance"|"limit"|"error", "sweeps": the complete
+//    sweeps, "x": [the last iterate], "last_change": number|null (the last
+//    sweep's largest change; null without a sweep or beyond the double
+//    range), "rate": {"value": number|null, "count": int},
+//    "spectral_radius": number|null, "error": null|{"message", "sweep",
+//    "row"}}
+// Numbers are the shortest texts that read back to the same doubles
+// (ShortestText), null where JSON has none. No line break inside.
+std::string MethodsJson(const TMethodComparison& Comparison);
+
+// Report, CheckReportJson's object, with the members "methods"
+// (MethodsJson) and "optimum_omega" (number|null) added at its end.
+std::string ReportWithMethods(const std::string& Report, const TMethodComparison& Comparison);

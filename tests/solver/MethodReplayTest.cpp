@@ -9,6 +9,8 @@
 
 #include "SweepSystems.h"
 #include "history/RunHistory.h"
+#include "history/RunOutcome.h"
+#include "history/SystemCheck.h"
 #include "methods/MethodReplay.h"
 
 namespace {
@@ -171,6 +173,125 @@ TEST(MethodReplay, NamesAndFactors)
                  {-1, false}, {NAN, false}, {INFINITY, false}};
   for (const auto& Factor : Factors)
     EXPECT_EQ(ValidOmega(Factor.Omega), Factor.Valid) << Factor.Omega;
+}
+
+// The comparison of the three on a run: the run's own order from its
+// records where the check tells its end, every method as ReplayMethod
+// replays it, the check's rate rule and radii beside them.
+struct TCompared {
+  TRunHistory Run;
+  TSystemCheck Check;
+  TMethodComparison Comparison;
+};
+
+TCompared Compare(const TRunStart& Start, double Omega, const TRunOutcome* Outcome = nullptr)
+{
+  TCompared Compared;
+  const std::int32_t Sweeps = Outcome != nullptr ? Outcome->SweepCount
+                                                 : ReplayMethod(TMethod::GaussSeidel, 1, Start).SweepCount;
+  Compared.Run = ReplayRun(Start, Sweeps);
+  Compared.Check = CheckSystem(Start, Compared.Run, Outcome);
+  Compared.Comparison = CompareMethods(Start, Compared.Run, Compared.Check, Omega);
+  return Compared;
+}
+
+void ExpectSameReplay(const TMethodReplay& Got, const TMethodReplay& Want)
+{
+  EXPECT_EQ(Got.Method, Want.Method);
+  EXPECT_EQ(Got.Ending, Want.Ending);
+  EXPECT_EQ(Got.SweepCount, Want.SweepCount);
+  EXPECT_EQ(Got.Error, Want.Error);
+  EXPECT_EQ(Got.ErrorSweep, Want.ErrorSweep);
+  EXPECT_EQ(Got.ErrorRow, Want.ErrorRow);
+  ASSERT_EQ(Got.X.size(), Want.X.size());
+  for (std::size_t I = 0; I < Want.X.size(); ++I)
+    EXPECT_TRUE(SameBits(Got.X[I], Want.X[I])) << "x" << I + 1;
+  ASSERT_EQ(Got.History.Sweeps.size(), Want.History.Sweeps.size());
+  for (std::size_t K = 0; K < Want.History.Sweeps.size(); ++K)
+    EXPECT_TRUE(SameBits(Got.History.Sweeps[K].Change, Want.History.Sweeps[K].Change));
+}
+
+TEST(MethodComparison, WorkedExample)
+{
+  const TCompared Compared = Compare(Worked, 1.25);
+  const std::vector<TMethodResult>& Methods = Compared.Comparison.Methods;
+  ASSERT_EQ(Methods.size(), 3u);
+  ExpectSameReplay(Methods[0].Replay, ReplayMethod(TMethod::GaussSeidel, 1, Worked));
+  ExpectSameReplay(Methods[1].Replay, ReplayMethod(TMethod::Jacobi, 1, Worked));
+  ExpectSameReplay(Methods[2].Replay, ReplayMethod(TMethod::Sor, 1.25, Worked));
+  EXPECT_EQ(Methods[0].Replay.SweepCount, 6);
+  EXPECT_EQ(Methods[1].Replay.SweepCount, 11);
+  // The run's rate is the check's; each radius the check's.
+  EXPECT_EQ(Methods[0].Rate.Count, Compared.Check.RateCount);
+  EXPECT_EQ(Methods[0].Rate.Value, Compared.Check.Rate);
+  EXPECT_EQ(Methods[0].Radius.Value, Compared.Check.GaussSeidel.Value);
+  EXPECT_EQ(Methods[1].Radius.Value, Compared.Check.Jacobi.Value);
+  EXPECT_FALSE(Methods[2].HasRadius);
+  // ρ_J = √(1/6): ω = 2 / (1 + √(5/6)), about 1,046.
+  ASSERT_TRUE(Compared.Comparison.HasOptimumOmega);
+  EXPECT_NEAR(Compared.Comparison.OptimumOmega, 2 / (1 + std::sqrt(5.0 / 6)), 1e-12);
+  EXPECT_EQ(DefaultOmega(Compared.Check), Compared.Comparison.OptimumOmega);
+  const std::vector<std::string> Lines = ComparisonLines(Compared.Comparison, U',');
+  ASSERT_EQ(Lines.size(), 4u);
+  EXPECT_EQ(Lines[0].rfind("Gauss–Seidel (a ordem destas iterações): tolerância atingida na "
+                           "iteração 6; razão observada ", 0), 0u) << Lines[0];
+  EXPECT_EQ(Lines[1].rfind("Jacobi: tolerância atingida na iteração 11;", 0), 0u) << Lines[1];
+  EXPECT_EQ(Lines[2].rfind("SOR com ω = 1,25: ", 0), 0u) << Lines[2];
+}
+
+// Each way the run's own order can end, from the records and the check,
+// as its own replay ends it: the limit, an error in a known row, a stop
+// (replayed to its own end); SOR with ω = 1 is the same.
+TEST(MethodComparison, TheRunsOwnOrderAsItsReplay)
+{
+  TRunOutcome Stopped;
+  Stopped.Kind = TRunEndKind::Stopped;
+  Stopped.SweepCount = 2;
+  const struct {
+    const char* Name;
+    TRunStart Start;
+    const TRunOutcome* Outcome;
+  } Cases[] = {
+      {"limit", System(2, {4, 1, 2, 3}, {1, 2}, {0, 0}, 3, 0.0001), nullptr},
+      {"zero diagonal", System(2, {1, 0, 1, 0}, {1, 1}, {0, 0}, 10, 0.5), nullptr},
+      {"overflow", System(2, {1, 1e300, 1e300, 1}, {1, 1}, {0, 0}, 10, 0), nullptr},
+      {"stopped", Worked, &Stopped},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TCompared Compared = Compare(Case.Start, 1, Case.Outcome);
+    ASSERT_EQ(Compared.Comparison.Methods.size(), 3u);
+    const TMethodReplay Own = ReplayMethod(TMethod::GaussSeidel, 1, Case.Start);
+    ExpectSameReplay(Compared.Comparison.Methods[0].Replay, Own);
+    TMethodReplay Sor = Own;
+    Sor.Method = TMethod::Sor;
+    ExpectSameReplay(Compared.Comparison.Methods[2].Replay, Sor);
+  }
+}
+
+TEST(MethodComparison, OptimumOnlyBelowOne)
+{
+  double Omega = 7;
+  const struct {
+    TRadiusState State;
+    double Value;
+    bool Has;
+  } Cases[] = {{TRadiusState::Computed, 0, true},   {TRadiusState::Computed, 0.5, true},
+               {TRadiusState::Computed, 1, false},  {TRadiusState::Computed, 2, false},
+               {TRadiusState::ZeroDiagonal, 0, false}};
+  for (const auto& Case : Cases) {
+    TSpectralRadius Radius;
+    Radius.State = Case.State;
+    Radius.Value = Case.Value;
+    EXPECT_EQ(OptimumOmega(Radius, Omega), Case.Has) << Case.Value;
+    if (Case.Has)
+      EXPECT_TRUE(ValidOmega(Omega));
+  }
+  EXPECT_EQ(Omega, 2 / (1 + std::sqrt(0.75)));
+  // No system: no methods, no lines.
+  const TSystemCheck None = CheckSystem(TRunStart(), TRunHistory());
+  EXPECT_TRUE(CompareMethods(TRunStart(), TRunHistory(), None, 1).Methods.empty());
+  EXPECT_EQ(DefaultOmega(None), 1);
 }
 
 }  // namespace
