@@ -7,6 +7,7 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <limits>
@@ -20,6 +21,8 @@
 #include "Errors.h"
 #include "LinearSystem.h"
 #include "Run.h"
+#include "history/CheckReport.h"
+#include "history/RowOrder.h"
 #include "history/RunHistory.h"
 #include "history/RunOutcome.h"
 #include "history/SystemCheck.h"
@@ -66,18 +69,29 @@ EM_JS(void, PageRunEnded, (int HasHistory), { Module.Page.RunEnded(HasHistory); 
 // Rows records of Order + 4 numbers each (the sweep, x1..xn, the change,
 // the residual and the relative change; NaN for none) in Values, the CSV
 // as "Baixar CSV" saves it, where its cells begin (Starts, CellStarts),
-// the check's lines (each ended by a line break) and the decimal separator
-// of the run, which the charts' axes write numbers with.
+// the decimal separator of the run, which the charts' axes write numbers
+// with; and its check: the lines (each ended by a line break), what each
+// line tells (CheckRoles, a line each), the criteria's values as the lines
+// write them (CriteriaTexts, a line each), the report as "Baixar
+// relatório" saves it and the reordered system's answer file (none: no
+// bytes).
 EM_JS(void, PageShowHistory,
       (int Order, int Rows, const double* Values, const char* Csv, int CsvSize, const int* Starts,
-       const char* Check, int CheckSize, int Separator),
+       const char* Check, int CheckSize, int Separator, const char* Roles, int RolesSize,
+       const char* Criteria, int CriteriaSize, const char* Report, int ReportSize,
+       const char* Reordered, int ReorderedSize),
       {
         const Cells = Rows * (Order + 4);
+        const Lines = (Text, Size) => PageText(Text, Size).split('\n').slice(0, -1);
         const History = {Order, Separator};
         History.Values = HEAPF64.slice(Values >> 3, (Values >> 3) + Cells);
         History.Csv = HEAPU8.slice(Csv, Csv + CsvSize);
         History.Starts = HEAP32.slice(Starts >> 2, (Starts >> 2) + Cells + 1);
-        History.Check = PageText(Check, CheckSize).split('\n').slice(0, -1);
+        History.Check = Lines(Check, CheckSize);
+        History.Roles = Lines(Roles, RolesSize);
+        History.Criteria = Lines(Criteria, CriteriaSize);
+        History.Report = HEAPU8.slice(Report, Report + ReportSize);
+        History.Reordered = HEAPU8.slice(Reordered, Reordered + ReorderedSize);
         Module.Page.History(History);
       });
 
@@ -328,12 +342,71 @@ std::vector<int> CellStarts(const std::string& Csv)
   return Starts;
 }
 
+// What each of the check's lines tells, in CheckLines' order, for the
+// page's layout: "verdict", "dominant", "zero_diagonal", "rows",
+// "columns", "sassenfeld", "gauss_seidel", "jacobi", "update", "reorder",
+// "order", "ending", "settled", "rate". Where the lines are not the ones
+// these say (Count differs), every line is "text": the page lists them as
+// they are.
+std::vector<std::string> CheckRoles(const TSystemCheck& Check, std::size_t Count)
+{
+  std::vector<std::string> Roles;
+  if (!Check.HasSystem) {
+    if (Check.Ending.Kind != TRunEndKind::BeforeSweeps)
+      Roles.push_back("order");
+  } else {
+    const bool Dominant = Check.AllDominant();
+    Roles.push_back("verdict");
+    if (!Dominant)
+      Roles.push_back("dominant");
+    if (!Check.ZeroDiagonal.empty())
+      Roles.push_back("zero_diagonal");
+    Roles.insert(Roles.end(), {"rows", "columns", "sassenfeld"});
+    if (Check.ZeroDiagonal.empty())
+      Roles.insert(Roles.end(), {"gauss_seidel", "jacobi"});
+    Roles.push_back("update");
+    if (!Dominant)
+      Roles.push_back("reorder");
+  }
+  Roles.push_back("ending");
+  if (Check.HasSystem && Check.Settled)
+    Roles.push_back("settled");
+  if (Check.HasSystem && Check.RateCount > 0)
+    Roles.push_back("rate");
+  if (Roles.size() != Count)
+    Roles.assign(Count, "text");
+  return Roles;
+}
+
+// A criterion's value as its line writes it after the symbol's "=": the
+// number ("0,25"), "≈" before a rounded one, the history's text beyond the
+// range (">1,79769313486232E308"), "sem valor" where there is none.
+std::string CriterionText(const TCriterion& Criterion, std::size_t I, char32_t Separator)
+{
+  const double Value = Criterion.Values[I];
+  if (std::isnan(Value))
+    return "sem valor";
+  const std::string Text = HistoryNumberText(Value, Separator);
+  return std::isinf(Value) || Criterion.Exact[I] ? Text : "≈ " + Text;
+}
+
+// Lines, each ended by a line break: how texts go to the page.
+std::string LineBlock(const std::vector<std::string>& Lines)
+{
+  std::string Block;
+  for (const std::string& Line : Lines)
+    Block += Line + '\n';
+  return Block;
+}
+
 // The last run's history for the "Convergência" section, made again from
 // its system and handed to the page (PageShowHistory) with the check of
 // the system, its numbers written with the run's decimal separator as
-// jacobi-console writes them. Returns 1 when it was handed, 0 when no run
-// has reached its sweeps or the page stopped it. The page calls it
-// asynchronously, never during a run.
+// jacobi-console writes them, its report as jacobi-console --report writes
+// it and, where a row order makes the matrix dominant, the reordered
+// system's answer file as jacobi-console --reorder writes it. Returns 1
+// when it was handed, 0 when no run has reached its sweeps or the page
+// stopped it. The page calls it asynchronously, never during a run.
 extern "C" EMSCRIPTEN_KEEPALIVE int HistoryReplay()
 {
   if (!LastRun)
@@ -356,16 +429,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE int HistoryReplay()
     Values.insert(Values.end(),
                   {Sweep.Sweep > 0 ? Sweep.Change : None, Sweep.Residual, Sweep.RelativeChange});
   }
-  // Step 2: their texts, the CSV's, and the check; then all of it to the
-  // page.
+  // Step 2: their texts, the CSV's.
   const std::string Csv = HistoryCsv(History, Run.Separator);
   const std::vector<int> Starts = CellStarts(Csv);
-  std::string Check;
-  for (const std::string& Line :
-       CheckLines(CheckSystem(Run.Start, History, &Run.Outcome), Run.Separator))
-    Check += Line + '\n';
+  // Step 3: the check, its lines laid out, its report and the reordered
+  // system; then all of it to the page.
+  const TSystemCheck Check = CheckSystem(Run.Start, History, &Run.Outcome);
+  const std::vector<std::string> Lines = CheckLines(Check, Run.Separator);
+  const std::string CheckText = LineBlock(Lines);
+  const std::string Roles = LineBlock(CheckRoles(Check, Lines.size()));
+  std::vector<std::string> Texts;
+  for (const TCriterion* Criterion : {&Check.Rows, &Check.Columns, &Check.Sassenfeld})
+    for (std::size_t I = 0; I < Criterion->Values.size(); ++I)
+      Texts.push_back(CriterionText(*Criterion, I, Run.Separator));
+  const std::string Criteria = LineBlock(Texts);
+  const std::string Report = CheckReportJson(Check, Run.Separator);
+  const std::string Reordered =
+      Check.HasSystem && !Check.RowOrder.empty()
+          ? AnswerFileText(ReorderedAnswers(Run.Start, Check.RowOrder, Run.Separator))
+          : std::string();
   PageShowHistory(History.Order, int(History.Sweeps.size()), Values.data(), Csv.data(),
-                  int(Csv.size()), Starts.data(), Check.data(), int(Check.size()),
-                  int(Run.Separator));
+                  int(Csv.size()), Starts.data(), CheckText.data(), int(CheckText.size()),
+                  int(Run.Separator), Roles.data(), int(Roles.size()), Criteria.data(),
+                  int(Criteria.size()), Report.data(), int(Report.size()), Reordered.data(),
+                  int(Reordered.size()));
   return 1;
 }

@@ -28,6 +28,9 @@
     });
   }
 
+  // The check's reordered system runs through here (convergence.js).
+  window.JacobiForm.RunFile = RunFile;
+
   // ------------------------------------------------- the run's operations
 
   // The given file's first Limit bytes.

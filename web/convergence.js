@@ -1,9 +1,11 @@
 // The section "Convergência" below the form: the last run's history, made
 // again from its system by the module (HistoryReplay in Platform.cpp) when
-// the section is open: the check of the system, a chart of the largest
-// change, the relative change and the residual against the sweep, the
-// components' paths for a small order, the table of sweeps a page at a
-// time, and "Baixar CSV". The module hands the history over as numbers
+// the section is open: the check of the system laid out to be read (its
+// criteria a table, with "Baixar relatório" and, where a row order makes
+// the matrix dominant, the reordered system to run or download), a chart
+// of the largest change, the relative change and the residual against the
+// sweep, the components' paths for a small order, the table of sweeps a
+// page at a time, and "Baixar CSV". The module hands the history over as numbers
 // (the charts') beside the CSV and where each number's text lies in it
 // (the table's); nothing here reads a number back from a text.
 // page.js calls it as window.JacobiConvergence.
@@ -14,6 +16,10 @@ window.JacobiConvergence = (() => {
   const Section = Element('Convergence');
   const Status = Element('HistoryStatus');
   const CheckLines = Element('CheckLines');
+  const CheckTools = Element('CheckTools');
+  const RunReordered = Element('RunReordered');
+  const DownloadReordered = Element('DownloadReordered');
+  const DownloadReport = Element('DownloadReport');
   const Body = Element('HistoryBody');
   const ChangeChart = Element('ChangeChart');
   const PathFigure = Element('PathFigure');
@@ -100,7 +106,11 @@ window.JacobiConvergence = (() => {
   // after another: the sweep, x1..xn, the change, the residual and the
   // relative change, NaN for none), Csv (the bytes of "Baixar CSV"),
   // Starts (where each number's text begins in them: the table shows cell
-  // k as the bytes up to Starts[k + 1] - 1) and Check (the check's lines).
+  // k as the bytes up to Starts[k + 1] - 1), Check (the check's lines),
+  // Roles (what each line tells), Criteria (the values of the rows', the
+  // columns' and Sassenfeld's criteria, as the lines write them, Order
+  // each), Report (the bytes of "Baixar relatório") and Reordered (the
+  // reordered system's answer file; empty: none).
   class THistory {
     constructor(Record) {
       Object.assign(this, Record);
@@ -145,11 +155,7 @@ window.JacobiConvergence = (() => {
   function Show(NewHistory, StatusText) {
     History = NewHistory;
     Status.textContent = StatusText;
-    CheckLines.replaceChildren(...(History?.Check ?? []).map((Line) => {
-      const Item = document.createElement('li');
-      Item.textContent = Line;
-      return Item;
-    }));
+    ShowCheck();
     Body.hidden = History === null;
     DestroyCharts();
     if (History === null)
@@ -160,6 +166,107 @@ window.JacobiConvergence = (() => {
     if (History.Rows > 0)
       DrawCharts();
   }
+
+  // ------------------------------------------------------ the check
+
+  // The check laid out to be read, every line of it as jacobi-console
+  // --check writes it, in its order: the verdict and the dominant rows
+  // first; then the criteria as a table of their values a row, beside the
+  // spectral radii, the update order, the row order, how the run ended and
+  // the rate. The criteria's own lines stay, for a screen reader, out of
+  // sight beside their table. Lines of no known role are listed as they
+  // are.
+  const VerdictRoles = ['verdict', 'dominant', 'zero_diagonal'];
+  const CriteriaRoles = ['rows', 'columns', 'sassenfeld'];
+
+  function List(ClassName, Lines) {
+    const Items = document.createElement('ul');
+    Items.className = ClassName;
+    Items.append(...Lines.map((Line) => {
+      const Item = document.createElement('li');
+      Item.textContent = Line;
+      return Item;
+    }));
+    return Items;
+  }
+
+  function ShowCheck() {
+    const Lines = History?.Check ?? [];
+    const Roles = History?.Roles ?? [];
+    const Of = (Wanted) => Lines.filter((_, Index) => Wanted.includes(Roles[Index] ?? 'text'));
+    const Verdict = Of(VerdictRoles);
+    const Criteria = Of(CriteriaRoles);
+    const Facts = Lines.filter((_, Index) => ![...VerdictRoles, ...CriteriaRoles].includes(Roles[Index]));
+    const Parts = [];
+    if (Verdict.length > 0)
+      Parts.push(List('check-verdict', Verdict));
+    const Grid = document.createElement('div');
+    Grid.className = 'check-grid';
+    if (Criteria.length === CriteriaRoles.length) {
+      const Block = document.createElement('div');
+      Block.className = 'check-criteria';
+      Block.append(CriteriaTable(Criteria), List('visually-hidden', Criteria));
+      Grid.append(Block);
+    }
+    if (Facts.length > 0)
+      Grid.append(List('check-facts', Facts));
+    Parts.push(Grid);
+    CheckLines.replaceChildren(...(Lines.length > 0 ? Parts : []));
+    CheckTools.hidden = History === null;
+    const Reorders = History !== null && History.Reordered.length > 0 && Roles.includes('reorder');
+    RunReordered.hidden = DownloadReordered.hidden = !Reorders;
+  }
+
+  // The criteria's table: a row for each i with αi, α'i and βi as the
+  // lines write them, and each criterion's verdict at its foot, the end of
+  // its line ("Vale: …", "Não vale: …").
+  function CriteriaTable(Lines) {
+    const Order = History.Criteria.length / CriteriaRoles.length;
+    const Frame = document.createElement('div');
+    Frame.className = 'table-frame';
+    Frame.tabIndex = 0;
+    Frame.setAttribute('role', 'region');
+    Frame.setAttribute('aria-labelledby', 'CriteriaCaption');
+    const Table = document.createElement('table');
+    Table.id = 'CriteriaTable';
+    const Caption = Table.createCaption();
+    Caption.id = 'CriteriaCaption';
+    Caption.textContent = 'Critérios de convergência';
+    const Cell = (Tag, Text, Scope) => {
+      const Made = document.createElement(Tag);
+      Made.textContent = Text;
+      if (Scope)
+        Made.scope = Scope;
+      return Made;
+    };
+    const Row = (...Cells) => {
+      const Line = document.createElement('tr');
+      Line.append(...Cells);
+      return Line;
+    };
+    Table.createTHead().append(Row(Cell('th', 'i', 'col'),
+                                   ...['αi (linhas)', "α'i (colunas)", 'βi (Sassenfeld)'].map((Name) => Cell('th', Name, 'col'))));
+    const Body = Table.createTBody();
+    for (let I = 0; I < Order; ++I)
+      Body.append(Row(Cell('th', String(I + 1), 'row'),
+                      ...CriteriaRoles.map((_, Criterion) => Cell('td', History.Criteria[Criterion * Order + I]))));
+    const Verdict = (Line) => {
+      const At = Math.max(Line.lastIndexOf('. Vale: '), Line.lastIndexOf('. Não vale: '));
+      return At < 0 ? '' : Line.slice(At + 2);
+    };
+    Table.createTFoot().append(Row(Cell('th', 'Veredito', 'row'), ...Lines.map((Line) => Cell('td', Verdict(Line)))));
+    Frame.append(Table);
+    return Frame;
+  }
+
+  // The reordered system runs at once, as "Abrir respostas…" runs a file
+  // (answers.js): its transcript in the text area, its history here, and
+  // "Salvar respostas" then saves it.
+  RunReordered.addEventListener('click', () => window.JacobiForm.RunFile(new Blob([History.Reordered])));
+  DownloadReordered.addEventListener('click', () =>
+    Download(History.Reordered, 'text/plain;charset=utf-8', 'respostas-reordenadas.txt'));
+  DownloadReport.addEventListener('click', () =>
+    Download(History.Report, 'application/json;charset=utf-8', 'relatorio.json'));
 
   // ------------------------------------------------------ the table
 
@@ -232,15 +339,18 @@ window.JacobiConvergence = (() => {
   NextRows.addEventListener('click', () => TurnTo(FirstRow + RowsPerPage));
   LastRows.addEventListener('click', () => TurnTo(History.Rows));
 
-  DownloadCsv.addEventListener('click', () => {
+  // Downloads Bytes as the file Name.
+  function Download(Bytes, Type, Name) {
     const Link = document.createElement('a');
-    Link.href = URL.createObjectURL(new Blob([History.Csv], {type: 'text/csv;charset=utf-8'}));
-    Link.download = 'iteracoes.csv';
+    Link.href = URL.createObjectURL(new Blob([Bytes], {type: Type}));
+    Link.download = Name;
     document.body.append(Link);
     Link.click();
     Link.remove();
     setTimeout(() => URL.revokeObjectURL(Link.href), 1000);
-  });
+  }
+
+  DownloadCsv.addEventListener('click', () => Download(History.Csv, 'text/csv;charset=utf-8', 'iteracoes.csv'));
 
   // ------------------------------------------------------ the charts
 

@@ -9,7 +9,7 @@ import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {AxeViolations, Close, Launch, Serve} from './Browser.mjs';
-import {GeneratedAnswers, NativeConsole, TRandom, WorkedAnswers} from './Cases.mjs';
+import {GeneratedAnswers, NativeConsole, RunConsole, TRandom, WorkedAnswers} from './Cases.mjs';
 
 // The native console's history and check of Answers.
 function ConsoleHistory(Answers, Separator) {
@@ -27,6 +27,36 @@ function ConsoleHistory(Answers, Separator) {
   } finally {
     rmSync(Folder, {recursive: true, force: true});
   }
+}
+
+// The native console's report (--report) and reordered system (--reorder,
+// null where it writes none) of Answers.
+function ConsoleReport(Answers, Separator) {
+  const Folder = mkdtempSync(join(tmpdir(), 'jacobi-report-'));
+  try {
+    const Report = join(Folder, 'report.json');
+    const Reordered = join(Folder, 'reordered.txt');
+    spawnSync(NativeConsole, ['--decimal-separator', Separator, '--report', Report, '--reorder', Reordered], {
+      input: Answers.map((Answer) => Answer + '\n').join(''),
+      env: {...process.env, LC_ALL: 'C'},
+    });
+    const Written = (File) => (existsSync(File) && readFileSync(File).length > 0 ? readFileSync(File) : null);
+    return {Report: readFileSync(Report), Reordered: Written(Reordered)};
+  } finally {
+    rmSync(Folder, {recursive: true, force: true});
+  }
+}
+
+// The bytes of the file Name that the browser downloads into Folder, once
+// it is there; the file is removed, so that the next download of that name
+// keeps it.
+async function Downloaded(Folder, Name) {
+  const File = join(Folder, Name);
+  for (let Wait = 0; Wait < 200 && !existsSync(File); ++Wait)
+    await new Promise((Resolve) => setTimeout(Resolve, 25));
+  const Bytes = readFileSync(File);
+  rmSync(File);
+  return Bytes;
 }
 
 // Presses "Executar" and types each answer, then Return, as a user does
@@ -256,6 +286,86 @@ describe('the section "Convergência"', () => {
     if (process.env.JACOBI_WEB_CONVERGENCE_SCREENSHOT) {
       await Page.screenshot({path: process.env.JACOBI_WEB_CONVERGENCE_SCREENSHOT, fullPage: true});
     }
+  });
+
+  test('the check laid out: the criteria a table, the radii and the ending beside it', async () => {
+    await ScriptedRun(Page, WorkedAnswers);
+    await History(Page);
+    const Laid = await Page.evaluate(() => ({
+      Caption: document.querySelector('#CriteriaTable caption').textContent,
+      Head: [...document.querySelectorAll('#CriteriaTable thead th')].map((Cell) => Cell.textContent),
+      Rows: [...document.querySelectorAll('#CriteriaTable tbody tr, #CriteriaTable tfoot tr')]
+        .map((Row) => [...Row.cells].map((Cell) => Cell.textContent).join('|')),
+      Beside: [...document.querySelectorAll('#CheckLines .check-facts li')].map((Item) => Item.textContent),
+      Reorder: document.getElementById('RunReordered').checkVisibility(),
+    }));
+    assert.equal(Laid.Caption, 'Critérios de convergência');
+    assert.deepEqual(Laid.Head, ['i', 'αi (linhas)', "α'i (colunas)", 'βi (Sassenfeld)']);
+    const Holds = 'Vale: todos os valores são menores que 1.';
+    assert.deepEqual(Laid.Rows, ['1|0,25|0,5|0,25', '2|≈ 0,666666666666667|≈ 0,333333333333333|≈ 0,166666666666667',
+                                 `Veredito|${Holds}|${Holds}|${Holds}`]);
+    const Check = ConsoleHistory(WorkedAnswers, ',').Check;
+    assert.deepEqual(Laid.Beside, Check.filter((Line) => /^(Raio espectral|Estas iterações|A tolerância|Razão)/.test(Line)));
+    // Already dominant: no row order to offer.
+    assert.equal(Laid.Reorder, false);
+
+    // A zero on the diagonal: values that do not exist, and no radii.
+    const Zero = ['2', '0', '1', '1', '1', '1', '2', '10', '0', '0', '0,001'];
+    await ScriptedRun(Page, Zero);
+    const Shown = await History(Page);
+    assert.deepEqual(Shown.Check, ConsoleHistory(Zero, ',').Check);
+    assert.deepEqual(await Page.$$eval('#CriteriaTable tbody tr', (Rows) => Rows.map((Row) => Row.textContent)),
+                     ['1sem valorsem valorsem valor', '211sem valor']);
+  });
+
+  test('"Baixar relatório": the bytes of jacobi-console --report for the same run', async () => {
+    const Slow = readFileSync(new URL('../../web/examples/slow.txt', import.meta.url), 'utf8').trim().split('\n');
+    Slow[7] = '100';
+    for (const Answers of [
+      WorkedAnswers,
+      // Sassenfeld's criterion holds, the rows' does not.
+      ['2', '1', '0,5', '1,5', '2', '2', '4', '25', '0', '0', '0,0001'],
+      // One large ratio, with ρ = 0,1: the limit of 2 sweeps reached.
+      ['2', '1', '10', '0', '0,01', '1', '1', '2', '0', '0', '0,0001'],
+      // The limit reached far from the tolerance, with the sweeps to go.
+      Slow,
+      // A zero on the diagonal, which ends the run with an error.
+      ['2', '0', '1', '1', '1', '1', '2', '10', '0', '0', '0,001'],
+      // No equations.
+      ['0', '5', '0'],
+    ]) {
+      await ScriptedRun(Page, Answers);
+      await History(Page);
+      await Page.click('#DownloadReport');
+      const Bytes = await Downloaded(Downloads, 'relatorio.json');
+      assert.equal(Bytes.toString('utf8'), ConsoleReport(Answers, ',').Report.toString('utf8'), JSON.stringify(Answers));
+    }
+  });
+
+  test('a row order that makes the matrix dominant: its answer file, and run at once', async () => {
+    const Diverging = readFileSync(new URL('../../web/examples/diverging.txt', import.meta.url), 'utf8')
+      .trim().split('\n');
+    await ScriptedRun(Page, Diverging);
+    await History(Page);
+    const Native = ConsoleReport(Diverging, ',');
+    assert.ok(await Page.$eval('#RunReordered', (Button) => Button.checkVisibility()));
+    await Page.click('#DownloadReordered');
+    const Reordered = await Downloaded(Downloads, 'respostas-reordenadas.txt');
+    assert.deepEqual(Reordered, Native.Reordered);
+
+    // Run at once: its transcript in the text area, its check here; the
+    // rows now dominant, it converges, and there is nothing to reorder.
+    const Before = await Page.$eval('#Memo1', (Memo) => Memo.value.length);
+    await Page.click('#RunReordered');
+    await Page.waitForFunction(() => !document.getElementById('Form1').inert);
+    const Answers = Reordered.toString('utf8').trimEnd().split('\n');
+    const Shown = await History(Page);
+    const Check = ConsoleHistory(Answers, ',').Check;
+    assert.deepEqual(Shown.Check, Check);
+    assert.ok(Check.some((Line) => /^A tolerância foi atingida na iteração \d+: /.test(Line)), Check.join('\n'));
+    const Memo = await Page.$eval('#Memo1', (Memo) => Memo.value);
+    assert.equal(Memo.slice(Before), RunConsole(NativeConsole, Answers, ',').Out);
+    assert.equal(await Page.$eval('#RunReordered', (Button) => Button.checkVisibility()), false);
   });
 
   test('generated systems, converging or not, and a long run paged', async () => {
