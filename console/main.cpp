@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "history/RunHistory.h"
 #include "history/RunOutcome.h"
 #include "history/SystemCheck.h"
+#include "methods/MethodReplay.h"
 #include "numbers/NumberText.h"
 
 namespace {
@@ -33,6 +36,7 @@ namespace {
 constexpr std::string_view Usage =
     "usage: jacobi-console [--decimal-separator SEP] [--trace FILE] [--check]\n"
     "                      [--report FILE] [--reorder FILE]\n"
+    "                      [--method gauss-seidel|jacobi|sor] [--omega W]\n"
     "Solves A·x = b by repeated sweeps, reading one answer per line of standard input\n"
     "and writing the transcript to standard output.\n"
     "  --decimal-separator SEP  the decimal separator, one character\n"
@@ -46,6 +50,12 @@ constexpr std::string_view Usage =
     "  --reorder FILE           write the system with its rows in an order that\n"
     "                           makes the matrix strictly diagonally dominant to\n"
     "                           FILE, as answers (none where no order does)\n"
+    "  --method NAME            the method whose sweeps --trace writes: gauss-seidel\n"
+    "                           (the run's own order, the default), jacobi or sor;\n"
+    "                           with --check, the three methods compared as well\n"
+    "  --omega W                SOR's relaxation factor, 0 < W < 2 (default: the\n"
+    "                           optimum estimated from the Jacobi radius, else 1);\n"
+    "                           the report's SOR takes it whatever the method\n"
     "  --help                   show this text\n"
     "  --version                show the program's version\n";
 
@@ -220,21 +230,42 @@ void CloseOutput(TOutputFile& Output, bool RemoveUnwritten)
     RemoveFile(Output.Path);
 }
 
-// Takes the path of the option Name ("--trace FILE" or "--trace=FILE") at
-// Arguments[K] into Output: 1 taken, 0 not this option, -1 a usage error.
-int PathOption(std::string_view Name, int Count, char** Arguments, int& K, TOutputFile& Output)
+// Takes the value of the option Name ("--trace FILE" or "--trace=FILE") at
+// Arguments[K] into Value: 1 taken, 0 not this option, -1 a usage error
+// (no value, or an empty one).
+int ValueOption(std::string_view Name, int Count, char** Arguments, int& K, const char*& Value)
 {
   const std::string_view Argument = Arguments[K];
   if (Argument == Name) {
     if (K + 1 == Count)
       return -1;
-    Output.Path = Arguments[++K];
+    Value = Arguments[++K];
   } else if (Argument.starts_with(Name) && Argument.substr(Name.size()).starts_with("=")) {
-    Output.Path = Arguments[K] + Name.size() + 1;
+    Value = Arguments[K] + Name.size() + 1;
   } else {
     return 0;
   }
-  return *Output.Path == '\0' ? -1 : 1;
+  return *Value == '\0' ? -1 : 1;
+}
+
+// A relaxation factor as typed: a decimal number with "." or the decimal
+// separator, an exponent allowed; false for anything else (a name such as
+// "nan", a hexadecimal number, trailing text) or a factor outside (0, 2).
+bool ReadOmega(std::string_view Text, char32_t Separator, double& Omega)
+{
+  std::string Number;
+  for (const char Byte : Text) {
+    if (Separator < 0x80 && Byte == char(Separator))
+      Number += '.';
+    else if ((Byte >= '0' && Byte <= '9') || Byte == '.' || Byte == 'e' || Byte == 'E' ||
+             Byte == '+' || Byte == '-')
+      Number += Byte;
+    else
+      return false;
+  }
+  char* End = nullptr;
+  Omega = std::strtod(Number.c_str(), &End);
+  return !Number.empty() && End == Number.c_str() + Number.size() && ValidOmega(Omega);
 }
 
 int UsageError()
@@ -246,6 +277,13 @@ int UsageError()
 // What the options ask for after the run, whatever ended it.
 struct TAfterRun {
   bool Check = false;
+  // --method or --omega was given: the trace is that method's, and the
+  // check compares the three.
+  bool MethodAsked = false;
+  TMethod Method = TMethod::GaussSeidel;
+  const char* OmegaText = nullptr;  // --omega's text, read once the separator is known
+  bool HasOmega = false;
+  double Omega = 1;
   TOutputFile Trace{"--trace", "trace"};
   TOutputFile Report{"--report", "report"};
   TOutputFile Reorder{"--reorder", "reordered system"};
@@ -261,36 +299,74 @@ struct TAfterRun {
 // standard error and as JSON into the report; the reordered system into
 // its answer file. False when a file cannot be written (told); raises
 // EIterationStopped when Ctrl+C stops the replay (nothing is written then).
+// Replay() with Ctrl+C stopping it (EIterationStopped) rather than the
+// program.
+template <class TReplay>
+auto Interruptible(TReplay Replay)
+{
+  CatchInterrupt();
+  try {
+    auto Made = Replay();
+    ReleaseInterrupt();
+    return Made;
+  } catch (...) {
+    ReleaseInterrupt();
+    throw;
+  }
+}
+
 bool WriteAfterRun(TConsolePlatform& Platform, TAfterRun& After, const TRunOutcome& Outcome,
                    char32_t Separator)
 {
   if (!After.Any())
     return true;
   TRunHistory History;
-  if (Platform.ReachedSweeps) {
-    CatchInterrupt();
-    try {
-      History = ReplayRun(Platform.Start, LinearSystem.SweepCount, &Platform);
-    } catch (...) {
-      ReleaseInterrupt();
-      throw;
-    }
-    ReleaseInterrupt();
-  }
-  bool Written = !Platform.ReachedSweeps || WriteOutput(After.Trace, HistoryCsv(History, Separator));
-  if (!After.Check && After.Report.File == nullptr && After.Reorder.File == nullptr)
+  if (Platform.ReachedSweeps)
+    History = Interruptible(
+        [&] { return ReplayRun(Platform.Start, LinearSystem.SweepCount, &Platform); });
+  // The run's own history goes to the trace at once, unless the methods
+  // are compared (the trace may be another method's).
+  const bool Compared =
+      After.MethodAsked || After.OmegaText != nullptr || After.Report.File != nullptr;
+  bool Written = true;
+  if (!Compared && Platform.ReachedSweeps)
+    Written = WriteOutput(After.Trace, HistoryCsv(History, Separator));
+  if (!Compared && !After.Check && After.Reorder.File == nullptr)
     return Written;  // the trace alone
 
   const TSystemCheck Check =
       Platform.ReachedSweeps ? CheckSystem(Platform.Start, History, &Outcome)
                              : CheckSystem(TRunStart(), TRunHistory(), &Outcome);
+  // The three methods, SOR with --omega or the check's default.
+  TMethodComparison Comparison;
+  if (Compared && Platform.ReachedSweeps) {
+    Comparison = Interruptible([&] {
+      return CompareMethods(Platform.Start, History, Check,
+                            After.HasOmega ? After.Omega : DefaultOmega(Check), &Platform);
+    });
+    // The method asked for, in the comparison's order; without a system
+    // (no methods) the run's own history, as without --method.
+    const std::size_t Index = After.Method == TMethod::Jacobi ? 1
+                              : After.Method == TMethod::Sor  ? 2
+                                                              : 0;
+    const TRunHistory& Traced = !After.MethodAsked || Comparison.Methods.empty()
+                                    ? History
+                                    : Comparison.Methods[Index].Replay.History;
+    Written = WriteOutput(After.Trace, HistoryCsv(Traced, Separator));
+  }
   if (After.Check) {
     std::string Lines;
     for (const std::string& Line : CheckLines(Check, Separator))
       Lines += Line + '\n';
+    if (After.MethodAsked || After.OmegaText != nullptr)
+      for (const std::string& Line : ComparisonLines(Comparison, Separator))
+        Lines += Line + '\n';
     WriteAll(STDERR_FILENO, Lines);
   }
-  Written = WriteOutput(After.Report, CheckReportJson(Check, Separator)) && Written;
+  if (After.Report.File != nullptr)
+    Written = WriteOutput(After.Report, ReportWithMethods(CheckReportJson(Check, Separator),
+                                                          Comparison)) &&
+              Written;
   if (After.Reorder.File != nullptr) {
     if (Check.HasSystem && !Check.RowOrder.empty())
       Written = WriteOutput(After.Reorder, AnswerFileText(ReorderedAnswers(
@@ -333,7 +409,18 @@ int main(int Count, char** Arguments)
     int Taken = 0;
     for (TOutputFile* Output : {&After.Trace, &After.Report, &After.Reorder})
       if (Taken == 0)
-        Taken = PathOption(Output->Option, Count, Arguments, K, *Output);
+        Taken = ValueOption(Output->Option, Count, Arguments, K, Output->Path);
+    const char* Method = nullptr;
+    if (Taken == 0 && (Taken = ValueOption("--method", Count, Arguments, K, Method)) > 0) {
+      if (!MethodFromName(Method, After.Method)) {
+        WriteAll(STDERR_FILENO, std::string("Unknown method '") + Method +
+                                    "': the methods are gauss-seidel, jacobi and sor\n");
+        return 2;
+      }
+      After.MethodAsked = true;
+    }
+    if (Taken == 0)
+      Taken = ValueOption("--omega", Count, Arguments, K, After.OmegaText);
     if (Taken < 0)
       return UsageError();
     if (Taken > 0)
@@ -353,6 +440,14 @@ int main(int Count, char** Arguments)
   }
   if (!HasSeparator)
     Separator = LocaleSeparator();
+  if (After.OmegaText != nullptr) {
+    if (!ReadOmega(After.OmegaText, Separator, After.Omega)) {
+      WriteAll(STDERR_FILENO, std::string("The relaxation factor '") + After.OmegaText +
+                                  "' is not a number between 0 and 2 (both excluded)\n");
+      return 2;
+    }
+    After.HasOmega = true;
+  }
 
   if (!OpenOutput(After.Trace) || !OpenOutput(After.Report) || !OpenOutput(After.Reorder)) {
     CloseOutput(After.Trace, true);

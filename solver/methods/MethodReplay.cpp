@@ -132,8 +132,16 @@ std::string MethodTitle(const TMethodReplay& Replay, char32_t Separator)
   switch (Replay.Method) {
   case TMethod::Jacobi:
     return "Jacobi";
-  case TMethod::Sor:
-    return "SOR com ω = " + HistoryNumberText(Replay.Omega, Separator);
+  case TMethod::Sor: {
+    // "=" where the transcript's 15 digits are ω itself, "≈" otherwise.
+    const std::string Shortest = ShortestText(Replay.Omega);
+    const std::size_t Digits = Shortest.substr(0, Shortest.find('e')).find_first_of("123456789");
+    std::size_t Significant = 0;
+    for (std::size_t K = Digits; K < Shortest.size() && Shortest[K] != 'e'; ++K)
+      Significant += Shortest[K] >= '0' && Shortest[K] <= '9' ? 1 : 0;
+    return std::string("SOR com ω ") + (Significant <= 15 ? "= " : "≈ ") +
+           HistoryNumberText(Replay.Omega, Separator);
+  }
   default:
     return "Gauss–Seidel (a ordem destas iterações)";
   }

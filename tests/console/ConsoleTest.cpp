@@ -630,4 +630,130 @@ TEST(Console, RatioBeyondTheRangeIsWrittenAsTheHistoryWritesIt)
       << Result.Err;
 }
 
+// A method or relaxation factor the console cannot take is refused before
+// the first question, with status 2 and a line that says why.
+TEST(Console, MethodAndFactorRefusedBeforeTheFirstQuestion)
+{
+  const struct {
+    std::string Arguments;
+    std::string Err;  // "" for the usage text
+  } Cases[] = {
+      {"--method seidel", "Unknown method 'seidel': the methods are gauss-seidel, jacobi and sor\n"},
+      {"--method=Jacobi", "Unknown method 'Jacobi': the methods are gauss-seidel, jacobi and sor\n"},
+      {"--method sor --omega 2",
+       "The relaxation factor '2' is not a number between 0 and 2 (both excluded)\n"},
+      {"--omega 0", "The relaxation factor '0' is not a number between 0 and 2 (both excluded)\n"},
+      {"--omega=-0.5",
+       "The relaxation factor '-0.5' is not a number between 0 and 2 (both excluded)\n"},
+      {"--omega x", "The relaxation factor 'x' is not a number between 0 and 2 (both excluded)\n"},
+      {"--omega nan",
+       "The relaxation factor 'nan' is not a number between 0 and 2 (both excluded)\n"},
+      {"--omega 1.5x",
+       "The relaxation factor '1.5x' is not a number between 0 and 2 (both excluded)\n"},
+      {"--omega 0x1p0",
+       "The relaxation factor '0x1p0' is not a number between 0 and 2 (both excluded)\n"},
+      {"--method", ""},
+      {"--omega=", ""},
+  };
+  const TWorkFolder Work;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Arguments);
+    const TResult Result =
+        RunConsole("--trace " + Work.Shell("trace") + " " + Case.Arguments, WorkedInput);
+    EXPECT_EQ(Result.Status, 2);
+    EXPECT_EQ(Result.Out, "");
+    if (Case.Err.empty())
+      EXPECT_NE(Result.Err.find("usage: jacobi-console"), std::string::npos);
+    else
+      EXPECT_EQ(Result.Err, Case.Err);
+    EXPECT_FALSE(std::filesystem::exists(Work.Path("trace")));
+  }
+  // The decimal separator is taken as well as ".".
+  EXPECT_EQ(RunConsole("--decimal-separator , --omega 1,5", WorkedInput).Status, 0);
+}
+
+// --trace writes the method asked for: Jacobi's sweeps of the worked
+// example worked out by hand, and the run's own history byte for byte for
+// the run's own order and for SOR with ω = 1.
+TEST(Console, TraceOfTheMethodAsked)
+{
+  const TWorkFolder Work;
+  const auto Trace = [&](const std::string& Arguments) {
+    const TResult Result = RunConsole("--decimal-separator , --trace " + Work.Shell("trace") +
+                                          " " + Arguments,
+                                      WorkedInput);
+    EXPECT_EQ(Result.Status, 0) << Arguments;
+    EXPECT_EQ(Result.Out, WorkedOutput) << Arguments;
+    return ReadFile(Work.Path("trace"));
+  };
+  const std::string Own = Trace("");
+  EXPECT_EQ(Trace("--method gauss-seidel"), Own);
+  EXPECT_EQ(Trace("--method=sor --omega=1"), Own);
+  EXPECT_EQ(Trace("--omega 1.5"), Own);  // the report's SOR only
+  const std::string Jacobi = Trace("--method jacobi");
+  EXPECT_TRUE(Jacobi.starts_with("sweep;x1;x2;change;residual;relative_change\n0;0;0;;2;\n"
+                                 "1;0,25;0,666666666666667;0,666666666666667;"))
+      << Jacobi;
+  EXPECT_NE(Jacobi.find("\n2;0,0833333333333333;0,5;"), std::string::npos) << Jacobi;
+  EXPECT_EQ(std::count(Jacobi.begin(), Jacobi.end(), '\n'), 1 + 12) << Jacobi;
+  // ω = 1/2: x1 = 1/8, then x2 = 1/2·(2 - 2/8)/3 = 7/24.
+  EXPECT_NE(Trace("--method sor --omega 0.5").find("\n1;0,125;0,291666666666667;"),
+            std::string::npos);
+}
+
+// The report's "methods": each method's ending, sweeps and last iterate
+// with every bit; SOR with --omega, or the optimum estimated from ρ_J.
+TEST(Console, ReportComparesTheMethods)
+{
+  const TJson Worked = RunReported("--decimal-separator ,", WorkedInput).Report;
+  const TJson& Methods = Worked["methods"];
+  ASSERT_EQ(Methods.size(), 3u);
+  const struct {
+    const char* Name;
+    double Sweeps;
+  } Expected[] = {{"gauss-seidel", 6}, {"jacobi", 11}, {"sor", 5}};
+  for (std::size_t K = 0; K < 3; ++K) {
+    EXPECT_EQ(Methods[K]["name"].Text, Expected[K].Name);
+    EXPECT_EQ(Methods[K]["ending"].Text, "tolerance");
+    EXPECT_EQ(Methods[K]["sweeps"].Value, Expected[K].Sweeps) << Expected[K].Name;
+    EXPECT_EQ(Methods[K]["error"].Kind, TJson::Null);
+  }
+  EXPECT_EQ(Methods[0]["x"][0].Value, 0.10001929012345678);
+  EXPECT_EQ(Methods[0]["spectral_radius"].Value, Worked["spectral_radius"]["gauss_seidel"].Value);
+  EXPECT_EQ(Methods[1]["spectral_radius"].Value, Worked["spectral_radius"]["jacobi"].Value);
+  EXPECT_EQ(Methods[0]["rate"]["value"].Value, Worked["rate"]["value"].Value);
+  EXPECT_EQ(Methods[2]["omega"].Value, Worked["optimum_omega"].Value);
+  EXPECT_NEAR(Worked["optimum_omega"].Value, 2 / (1 + std::sqrt(5.0 / 6)), 1e-12);
+  EXPECT_EQ(RunReported("--decimal-separator , --omega 1.25", WorkedInput).Report["methods"][2]["omega"].Value, 1.25);
+
+  // One of the two converges and the other overflows, each way round
+  // (b = A·(1, 1, 1)); no optimum where ρ_J > 1.
+  const struct {
+    std::string Input;
+    std::size_t Overflowing;
+  } Cases[] = {
+      {"3\n1\n2\n-2\n1\n1\n1\n1\n3\n2\n2\n1\n5\n10000\n0\n0\n0\n1e-12\n", 0},
+      {"3\n2\n-1\n1\n2\n2\n2\n2\n6\n-1\n-1\n2\n0\n10000\n0\n0\n0\n1e-12\n", 1},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Input);
+    const TReported Run = RunReported("--decimal-separator .", Case.Input);
+    const TJson& Diverging = Run.Report["methods"][Case.Overflowing];
+    const TJson& Converging = Run.Report["methods"][1 - Case.Overflowing];
+    EXPECT_EQ(Diverging["ending"].Text, "error");
+    EXPECT_EQ(Diverging["error"]["message"].Text, "Floating point overflow");
+    EXPECT_EQ(Diverging["error"]["sweep"].Value, Diverging["sweeps"].Value + 1);
+    EXPECT_GE(Diverging["error"]["row"].Value, 1);
+    EXPECT_EQ(Converging["ending"].Text, "tolerance");
+    for (const double X : Numbers(Converging["x"]))
+      EXPECT_NEAR(X, 1, 1e-9);
+    EXPECT_EQ(Run.Report["optimum_omega"].Kind,
+              Case.Overflowing == 1 ? TJson::Null : TJson::Number);
+  }
+  // A run that ended before its sweeps compares nothing.
+  const TJson Refused = RunReported("", "x\n").Report;
+  EXPECT_EQ(Refused["methods"].size(), 0u);
+  EXPECT_EQ(Refused["optimum_omega"].Kind, TJson::Null);
+}
+
 }  // namespace
