@@ -26,6 +26,7 @@
 #include "history/RunHistory.h"
 #include "history/RunOutcome.h"
 #include "history/SystemCheck.h"
+#include "methods/MethodReplay.h"
 #include "numbers/NumberText.h"
 
 namespace {
@@ -100,6 +101,46 @@ EM_JS(void, PageShowHistory,
 EM_ASYNC_JS(int, PageHistoryYield, (int SweepCount, int Sweeps),
             { return await Module.Page.HistoryYield(SweepCount, Sweeps); });
 
+// Hands the page one method of the comparison: Texts, a line each: its
+// name ("gauss-seidel", "jacobi", "sor"), how it ended ("tolerance",
+// "limit", "error"), that in words (MethodEndingText), its complete
+// sweeps, its observed rate and the radius of its iteration matrix as the
+// transcript writes numbers ("" for none), then its last iterate's
+// components; Omega; and its history as PageShowHistory hands the run's
+// (Rows records of Order + 4 numbers, the CSV and where its cells begin).
+EM_JS(void, PageShowMethod,
+      (const char* Texts, int TextsSize, double Omega, int Order, int Rows, const double* Values,
+       const char* Csv, int CsvSize, const int* Starts),
+      {
+        const Cells = Rows * (Order + 4);
+        const Lines = PageText(Texts, TextsSize).split('\n').slice(0, -1);
+        const [Name, Kind, Ending, Sweeps, Rate, Radius, ...X] = Lines;
+        Module.Page.Method({Name, Kind, Ending, Sweeps, Rate, Radius, X, Omega, Order,
+                            Values: HEAPF64.slice(Values >> 3, (Values >> 3) + Cells),
+                            Csv: HEAPU8.slice(Csv, Csv + CsvSize),
+                            Starts: HEAP32.slice(Starts >> 2, (Starts >> 2) + Cells + 1)});
+      });
+
+// Hands the page the comparison's end: its lines (ComparisonLines, each
+// ended by a line break), the report with its methods as "Baixar
+// relatório" saves it, the optimum ω's estimate (HasOptimum 0: none), and
+// the system (A row by row, b), which the plane of order 2 draws.
+EM_JS(void, PageShowComparison,
+      (const char* Lines, int LinesSize, const char* Report, int ReportSize, int HasOptimum,
+       double Optimum, int Order, const double* A, const double* B),
+      {
+        Module.Page.Comparison({Lines: PageText(Lines, LinesSize).split('\n').slice(0, -1),
+                                Report: HEAPU8.slice(Report, Report + ReportSize),
+                                Optimum: HasOptimum !== 0 ? Optimum : null,
+                                A: Array.from(HEAPF64.subarray(A >> 3, (A >> 3) + Order * Order)),
+                                B: Array.from(HEAPF64.subarray(B >> 3, (B >> 3) + Order))});
+      });
+
+// Lets the page repaint and take input while the methods are compared;
+// resolves to 1 when they are to stop.
+EM_ASYNC_JS(int, PageMethodsYield, (int SweepCount, int Sweeps),
+            { return await Module.Page.MethodsYield(SweepCount, Sweeps); });
+
 EM_ASYNC_JS(void, PageShowErrorBox,
             (const char* Caption, int CaptionSize, const char* Text, int Size), {
               await Module.Page.ShowErrorBox(PageText(Caption, CaptionSize), PageText(Text, Size));
@@ -154,6 +195,14 @@ struct TRunRecord {
 
 // The last run that reached its sweeps; none before the first.
 std::optional<TRunRecord> LastRun;
+
+// The last run's history and check as HistoryReplay made them, which the
+// methods' comparison starts from; none while it has not made them.
+struct TReplayed {
+  TRunHistory History;
+  TSystemCheck Check;
+};
+std::optional<TReplayed> LastReplayed;
 
 // How often the sweeps give the page a turn: about once a frame.
 constexpr double YieldInterval = 16;
@@ -219,14 +268,16 @@ private:
   TPageTurns Turns;
 };
 
-// Gives the page its turn while a history is made.
-class THistoryMonitor : public TSweepMonitor {
+// Gives the page its turn while a history is made (PageHistoryYield) or
+// the methods are compared (PageMethodsYield): Yield is the page's side.
+template <int (*Yield)(int, int)>
+class TReplayMonitor : public TSweepMonitor {
 public:
-  THistoryMonitor() { Turns.Start(); }
+  TReplayMonitor() { Turns.Start(); }
 
   bool ContinueSweeps(std::int32_t SweepCount, std::int32_t Sweeps) override
   {
-    return Turns.GoOn([&] { return PageHistoryYield(SweepCount, Sweeps); });
+    return Turns.GoOn([&] { return Yield(SweepCount, Sweeps); });
   }
 
 private:
@@ -267,6 +318,7 @@ void Execute(TAnswerFile* File)
     Platform.Reached->SweepCount = LinearSystem.SweepCount;
     Platform.Reached->Outcome = Outcome;
     LastRun = std::move(Platform.Reached);
+    LastReplayed.reset();
   }
   PageAnswersKept(int(LastAnswers.size()));
   PageRunEnded(NewHistory ? 1 : 0);
@@ -342,6 +394,23 @@ std::vector<int> CellStarts(const std::string& Csv)
   return Starts;
 }
 
+// A history's numbers as the page takes them: a record after another, each
+// the sweep, x1..xn, the change, the residual and the relative change (NaN
+// for none).
+std::vector<double> HistoryValues(const TRunHistory& History)
+{
+  const double None = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> Values;
+  Values.reserve(History.Sweeps.size() * std::size_t(History.Order + 4));
+  for (const TSweepRecord& Sweep : History.Sweeps) {
+    Values.push_back(Sweep.Sweep);
+    Values.insert(Values.end(), Sweep.X.begin(), Sweep.X.end());
+    Values.insert(Values.end(),
+                  {Sweep.Sweep > 0 ? Sweep.Change : None, Sweep.Residual, Sweep.RelativeChange});
+  }
+  return Values;
+}
+
 // What each of the check's lines tells, in CheckLines' order, for the
 // page's layout: "verdict", "dominant", "zero_diagonal", "rows",
 // "columns", "sassenfeld", "gauss_seidel", "jacobi", "update", "reorder",
@@ -412,27 +481,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int HistoryReplay()
   if (!LastRun)
     return 0;
   const TRunRecord& Run = *LastRun;
-  THistoryMonitor Monitor;
+  TReplayMonitor<PageHistoryYield> Monitor;
   TRunHistory History;
   try {
     History = ReplayRun(Run.Start, Run.SweepCount, &Monitor);
   } catch (const EIterationStopped&) {
     return 0;
   }
-  // Step 1: the numbers, record by record.
-  const double None = std::numeric_limits<double>::quiet_NaN();
-  std::vector<double> Values;
-  Values.reserve(History.Sweeps.size() * std::size_t(History.Order + 4));
-  for (const TSweepRecord& Sweep : History.Sweeps) {
-    Values.push_back(Sweep.Sweep);
-    Values.insert(Values.end(), Sweep.X.begin(), Sweep.X.end());
-    Values.insert(Values.end(),
-                  {Sweep.Sweep > 0 ? Sweep.Change : None, Sweep.Residual, Sweep.RelativeChange});
-  }
-  // Step 2: their texts, the CSV's.
+  // Step 1: the numbers, record by record, and their texts, the CSV's.
+  const std::vector<double> Values = HistoryValues(History);
   const std::string Csv = HistoryCsv(History, Run.Separator);
   const std::vector<int> Starts = CellStarts(Csv);
-  // Step 3: the check, its lines laid out, its report and the reordered
+  // Step 2: the check, its lines laid out, its report and the reordered
   // system; then all of it to the page.
   const TSystemCheck Check = CheckSystem(Run.Start, History, &Run.Outcome);
   const std::vector<std::string> Lines = CheckLines(Check, Run.Separator);
@@ -448,10 +508,61 @@ extern "C" EMSCRIPTEN_KEEPALIVE int HistoryReplay()
       Check.HasSystem && !Check.RowOrder.empty()
           ? AnswerFileText(ReorderedAnswers(Run.Start, Check.RowOrder, Run.Separator))
           : std::string();
+  LastReplayed = TReplayed{History, Check};
   PageShowHistory(History.Order, int(History.Sweeps.size()), Values.data(), Csv.data(),
                   int(Csv.size()), Starts.data(), CheckText.data(), int(CheckText.size()),
                   int(Run.Separator), Roles.data(), int(Roles.size()), Criteria.data(),
                   int(Criteria.size()), Report.data(), int(Report.size()), Reordered.data(),
                   int(Reordered.size()));
+  return 1;
+}
+
+// The three methods side by side on the last run's system (CompareMethods,
+// SOR with Omega, which the page has checked: 0 < Omega < 2), from the
+// history and check that HistoryReplay made last: each method handed to
+// the page (PageShowMethod), then the comparison's lines, the report with
+// its methods and the system (PageShowComparison). Returns 1 when they
+// were handed, 0 when there is no such history, no system to compare or
+// the page stopped the replays. The page calls it asynchronously, never
+// during a run or a history's replay.
+extern "C" EMSCRIPTEN_KEEPALIVE int MethodsReplay(double Omega)
+{
+  if (!LastRun || !LastReplayed || !LastReplayed->Check.HasSystem || !ValidOmega(Omega))
+    return 0;
+  const TRunRecord& Run = *LastRun;
+  const TReplayed& Replayed = *LastReplayed;
+  TReplayMonitor<PageMethodsYield> Monitor;
+  TMethodComparison Comparison;
+  try {
+    Comparison = CompareMethods(Run.Start, Replayed.History, Replayed.Check, Omega, &Monitor);
+  } catch (const EIterationStopped&) {
+    return 0;
+  }
+  for (const TMethodResult& Result : Comparison.Methods) {
+    const TMethodReplay& Replay = Result.Replay;
+    const char* Kinds[] = {"tolerance", "limit", "error"};
+    std::vector<std::string> Texts{
+        MethodName(Replay.Method), Kinds[int(Replay.Ending)], MethodEndingText(Replay, Run.Separator),
+        IntegerText(Replay.SweepCount),
+        Result.Rate.Count > 0 ? HistoryNumberText(Result.Rate.Value, Run.Separator) : "",
+        Result.HasRadius && Result.Radius.State == TRadiusState::Computed
+            ? HistoryNumberText(Result.Radius.Value, Run.Separator)
+            : ""};
+    for (const double X : Replay.X)
+      Texts.push_back(HistoryNumberText(X, Run.Separator));
+    const std::string Block = LineBlock(Texts);
+    const std::vector<double> Values = HistoryValues(Replay.History);
+    const std::string Csv = HistoryCsv(Replay.History, Run.Separator);
+    const std::vector<int> Starts = CellStarts(Csv);
+    PageShowMethod(Block.data(), int(Block.size()), Replay.Omega, Replay.History.Order,
+                   int(Replay.History.Sweeps.size()), Values.data(), Csv.data(), int(Csv.size()),
+                   Starts.data());
+  }
+  const std::string Lines = LineBlock(ComparisonLines(Comparison, Run.Separator));
+  const std::string Report =
+      ReportWithMethods(CheckReportJson(Replayed.Check, Run.Separator), Comparison);
+  PageShowComparison(Lines.data(), int(Lines.size()), Report.data(), int(Report.size()),
+                     Comparison.HasOptimumOmega ? 1 : 0, Comparison.OptimumOmega, Run.Start.Order,
+                     Run.Start.A.data(), Run.Start.B.data());
   return 1;
 }
