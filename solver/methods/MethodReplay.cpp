@@ -114,18 +114,6 @@ std::string JsonText(const std::string& Text)
   return Json + '"';
 }
 
-const char* EndingName(TMethodEndKind Ending)
-{
-  switch (Ending) {
-  case TMethodEndKind::Tolerance:
-    return "tolerance";
-  case TMethodEndKind::Error:
-    return "error";
-  default:
-    return "limit";
-  }
-}
-
 // "Gauss–Seidel (a ordem destas iterações)", "Jacobi", "SOR com ω = 1,25".
 std::string MethodTitle(const TMethodReplay& Replay, char32_t Separator)
 {
@@ -169,6 +157,18 @@ bool MethodFromName(const std::string& Name, TMethod& Method)
       return true;
     }
   return false;
+}
+
+const char* MethodEndingName(TMethodEndKind Ending)
+{
+  switch (Ending) {
+  case TMethodEndKind::Tolerance:
+    return "tolerance";
+  case TMethodEndKind::Error:
+    return "error";
+  default:
+    return "limit";
+  }
 }
 
 bool ValidOmega(double Omega)
@@ -364,7 +364,7 @@ std::string MethodsJson(const TMethodComparison& Comparison)
     const TMethodReplay& Replay = Result.Replay;
     Json += std::string(K == 0 ? "" : ", ") + "{\"name\": \"" + MethodName(Replay.Method) +
             "\", \"omega\": " + JsonNumber(Replay.Omega) + ", \"ending\": \"" +
-            EndingName(Replay.Ending) + "\", \"sweeps\": " + IntegerText(Replay.SweepCount) +
+            MethodEndingName(Replay.Ending) + "\", \"sweeps\": " + IntegerText(Replay.SweepCount) +
             ", \"x\": [";
     for (std::size_t I = 0; I < Replay.X.size(); ++I)
       Json += (I == 0 ? "" : ", ") + JsonNumber(Replay.X[I]);

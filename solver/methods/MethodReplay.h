@@ -32,6 +32,9 @@ enum class TMethodEndKind {
   Error,      // a floating-point error ended a sweep
 };
 
+// "tolerance", "limit", "error": the report's names of the endings.
+const char* MethodEndingName(TMethodEndKind Ending);
+
 struct TMethodReplay {
   TMethod Method = TMethod::GaussSeidel;
   double Omega = 1;

@@ -662,10 +662,11 @@ TEST(Console, MethodAndFactorRefusedBeforeTheFirstQuestion)
         RunConsole("--trace " + Work.Shell("trace") + " " + Case.Arguments, WorkedInput);
     EXPECT_EQ(Result.Status, 2);
     EXPECT_EQ(Result.Out, "");
-    if (Case.Err.empty())
+    if (Case.Err.empty()) {
       EXPECT_NE(Result.Err.find("usage: jacobi-console"), std::string::npos);
-    else
+    } else {
       EXPECT_EQ(Result.Err, Case.Err);
+    }
     EXPECT_FALSE(std::filesystem::exists(Work.Path("trace")));
   }
   // The decimal separator is taken as well as ".".

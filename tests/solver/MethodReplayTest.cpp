@@ -284,8 +284,9 @@ TEST(MethodComparison, OptimumOnlyBelowOne)
     Radius.State = Case.State;
     Radius.Value = Case.Value;
     EXPECT_EQ(OptimumOmega(Radius, Omega), Case.Has) << Case.Value;
-    if (Case.Has)
+    if (Case.Has) {
       EXPECT_TRUE(ValidOmega(Omega));
+    }
   }
   EXPECT_EQ(Omega, 2 / (1 + std::sqrt(0.75)));
   // No system: no methods, no lines.
