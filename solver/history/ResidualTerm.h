@@ -6,13 +6,20 @@
 
 #include "arithmetic/Arithmetic.h"
 
+// The extended type's term, out of line: the proof below settles nearly
+// every term, and this call would swell every chain it is inlined into.
+[[gnu::noinline]] inline double ExtendedTerm(double Sum, double A, double X) noexcept
+{
+  return RoundToDouble(Extended(Sum) + Extended(A) * Extended(X));
+}
+
 // Sum + A·X as the rules make it: the product rounded to the extended
 // format, the sum too, then the sum rounded to double. Made in double
 // where error-free transformations prove the double nearest the exact
 // value to be the rules' value; with the extended type otherwise. Only for
 // terms that cannot leave the double range (no overflow test). Raises
 // nothing, allocates nothing.
-inline double ProvedTerm(double Sum, double A, double X) noexcept
+[[gnu::always_inline]] inline double ProvedTerm(double Sum, double A, double X) noexcept
 {
   // Step 1: a zero product leaves the sum as it is, but for the sign of a
   // zero sum, which double addition gives as the extended type does.
@@ -51,5 +58,5 @@ inline double ProvedTerm(double Sum, double A, double X) noexcept
     }
   }
   // Step 5: the proof cannot settle it: the extended type.
-  return RoundToDouble(Extended(Sum) + Extended(A) * Extended(X));
+  return ExtendedTerm(Sum, A, X);
 }
