@@ -211,6 +211,10 @@ TMethodReplay ReplayMethod(TMethod Method, double Omega, const TRunStart& Start,
   std::vector<double> Before(std::size_t(MaxOrder) + 1);
   std::deque<TLaterSweep> Later;
   TMonitorSchedule Schedule(Order);
+  // A bound of max|x| over every value the sweeps have held: while it stays
+  // within SafeX no row sum can leave the double range, and the sums skip
+  // their overflow tests (as the reference's sweeps do).
+  Extended LargestX = Extended(LargestMagnitude(System->X, 1, Order));
   for (std::int64_t K = 1; K <= Start.MaxIterations; ++K) {
     std::copy(System->X + 1, System->X + 1 + Order, Before.begin() + 1);
     const double* Read = InPlace ? System->X : Before.data();
@@ -219,12 +223,15 @@ TMethodReplay ReplayMethod(TMethod Method, double Omega, const TRunStart& Start,
     int Row = 0;
     try {
       for (Row = 1; Row <= Order; ++Row) {
-        const double Sum = ExactRowSum(System->A[Row], Read, Row, Order);
+        const double Sum =
+            ExactRowSum(System->A[Row], Read, Row, Order, !(LargestX <= Extended(SafeX)));
         const double Previous = Before[std::size_t(Row)];
         const double Next = Relaxed ? RelaxedComponent(System->B[Row], Sum, System->A[Row][Row],
                                                        Previous, Omega)
                                     : ExactComponent(System->B[Row], Sum, System->A[Row][Row]);
         System->X[Row] = Next;
+        if (Abs(Extended(Next)) > LargestX)
+          LargestX = Abs(Extended(Next));
         const Extended Change = Abs(Extended(Previous) - Extended(Next));
         if (Change > Largest)
           Largest = Change;
