@@ -74,8 +74,9 @@ EM_JS(void, PageRunEnded, (int HasHistory), { Module.Page.RunEnded(HasHistory); 
 // with; and its check: the lines (each ended by a line break), what each
 // line tells (CheckRoles, a line each), the criteria's values as the lines
 // write them (CriteriaTexts, a line each), the report as "Baixar
-// relatório" saves it and the reordered system's answer file (none: no
-// bytes).
+// relatório" saves it where there are no methods to compare (with a
+// system, PageShowComparison brings it) and the reordered system's answer
+// file (none: no bytes).
 EM_JS(void, PageShowHistory,
       (int Order, int Rows, const double* Values, const char* Csv, int CsvSize, const int* Starts,
        const char* Check, int CheckSize, int Separator, const char* Roles, int RolesSize,
@@ -114,8 +115,8 @@ EM_JS(void, PageShowMethod,
       {
         const Cells = Rows * (Order + 4);
         const Lines = PageText(Texts, TextsSize).split('\n').slice(0, -1);
-        const [Name, Kind, Ending, Sweeps, Rate, Radius, ...X] = Lines;
-        Module.Page.Method({Name, Kind, Ending, Sweeps, Rate, Radius, X, Omega, Order,
+        Module.Page.Method({Name: Lines[0], Kind: Lines[1], Ending: Lines[2], Sweeps: Lines[3],
+                            Rate: Lines[4], Radius: Lines[5], X: Lines.slice(6), Omega, Order,
                             Values: HEAPF64.slice(Values >> 3, (Values >> 3) + Cells),
                             Csv: HEAPU8.slice(Csv, Csv + CsvSize),
                             Starts: HEAP32.slice(Starts >> 2, (Starts >> 2) + Cells + 1)});
@@ -472,7 +473,7 @@ std::string LineBlock(const std::vector<std::string>& Lines)
 // its system and handed to the page (PageShowHistory) with the check of
 // the system, its numbers written with the run's decimal separator as
 // jacobi-console writes them, its report as jacobi-console --report writes
-// it and, where a row order makes the matrix dominant, the reordered
+// it (where there is no system to compare) and, where a row order makes the matrix dominant, the reordered
 // system's answer file as jacobi-console --reorder writes it. Returns 1
 // when it was handed, 0 when no run has reached its sweeps or the page
 // stopped it. The page calls it asynchronously, never during a run.
@@ -503,7 +504,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int HistoryReplay()
     for (std::size_t I = 0; I < Criterion->Values.size(); ++I)
       Texts.push_back(CriterionText(*Criterion, I, Run.Separator));
   const std::string Criteria = LineBlock(Texts);
-  const std::string Report = CheckReportJson(Check, Run.Separator);
+  // Without a system there are no methods to compare: the report is
+  // whole now (its "methods" empty); with one, MethodsReplay makes it.
+  const std::string Report = ReportWithMethods(CheckReportJson(Check, Run.Separator), {});
   const std::string Reordered =
       Check.HasSystem && !Check.RowOrder.empty()
           ? AnswerFileText(ReorderedAnswers(Run.Start, Check.RowOrder, Run.Separator))
@@ -518,7 +521,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int HistoryReplay()
 }
 
 // The three methods side by side on the last run's system (CompareMethods,
-// SOR with Omega, which the page has checked: 0 < Omega < 2), from the
+// SOR with Omega, which the page has checked: 0 < Omega < 2; NaN: the
+// check's default, the optimum's estimate or 1), from the
 // history and check that HistoryReplay made last: each method handed to
 // the page (PageShowMethod), then the comparison's lines, the report with
 // its methods and the system (PageShowComparison). Returns 1 when they
@@ -527,10 +531,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int HistoryReplay()
 // during a run or a history's replay.
 extern "C" EMSCRIPTEN_KEEPALIVE int MethodsReplay(double Omega)
 {
-  if (!LastRun || !LastReplayed || !LastReplayed->Check.HasSystem || !ValidOmega(Omega))
+  if (!LastRun || !LastReplayed || !LastReplayed->Check.HasSystem)
     return 0;
   const TRunRecord& Run = *LastRun;
   const TReplayed& Replayed = *LastReplayed;
+  if (std::isnan(Omega))
+    Omega = DefaultOmega(Replayed.Check);
+  if (!ValidOmega(Omega))
+    return 0;
   TReplayMonitor<PageMethodsYield> Monitor;
   TMethodComparison Comparison;
   try {

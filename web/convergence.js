@@ -33,6 +33,22 @@ window.JacobiConvergence = (() => {
   const LastRows = Element('LastRows');
   const RowRange = Element('RowRange');
   const DownloadCsv = Element('DownloadCsv');
+  const TableMethod = Element('TableMethod');
+  const Methods = Element('Methods');
+  const OmegaForm = Element('OmegaForm');
+  const Omega = Element('Omega');
+  const OmegaError = Element('OmegaError');
+  const OmegaHint = Element('OmegaHint');
+  const UseOptimum = Element('UseOptimum');
+  const StopMethods = Element('StopMethods');
+  const MethodsStatus = Element('MethodsStatus');
+  const MethodsBody = Element('MethodsBody');
+  const MethodsTable = Element('MethodsTable');
+  const MethodsLines = Element('MethodsLines');
+  const MethodsChart = Element('MethodsChart');
+  const PlaneFigure = Element('PlaneFigure');
+  const PlaneChart = Element('PlaneChart');
+  const PlaneLegend = Element('PlaneLegend');
 
   // Rows of the table shown at once: 50, fewer for a wide table, so that a
   // page holds about CellsPerPage cells (at order 100, 14 rows of 103) and
@@ -54,6 +70,8 @@ window.JacobiConvergence = (() => {
   // Platform.cpp), and the one shown.
   let Handed = null;
   let History = null;
+  // The history the table shows: the run's, or a method's (TableMethod).
+  let Tabled = null;
   let FirstRow = 0;
   let Charts = [];
 
@@ -99,6 +117,7 @@ window.JacobiConvergence = (() => {
       return;
     }
     Show(new THistory(Handed), '');
+    Compare(NaN);
   }
 
   // A history as the module hands it: Order, Separator (the run's decimal
@@ -158,8 +177,10 @@ window.JacobiConvergence = (() => {
     ShowCheck();
     Body.hidden = History === null;
     DestroyCharts();
+    ForgetMethods();
     if (History === null)
       return;
+    Tabled = History;
     RowsPerPage = Math.max(10, Math.min(50, Math.floor(CellsPerPage / (History.Columns - 1))));
     FirstRow = 0;
     ShowRows();
@@ -178,6 +199,15 @@ window.JacobiConvergence = (() => {
   // are.
   const VerdictRoles = ['verdict', 'dominant', 'zero_diagonal'];
   const CriteriaRoles = ['rows', 'columns', 'sassenfeld'];
+
+  // A table's cell: Tag "th" (with its Scope, "col" or "row") or "td".
+  function Cell(Tag, Text, Scope) {
+    const Made = document.createElement(Tag);
+    Made.textContent = Text;
+    if (Scope)
+      Made.scope = Scope;
+    return Made;
+  }
 
   function List(ClassName, Lines) {
     const Items = document.createElement('ul');
@@ -213,6 +243,9 @@ window.JacobiConvergence = (() => {
     Parts.push(Grid);
     CheckLines.replaceChildren(...(Lines.length > 0 ? Parts : []));
     CheckTools.hidden = History === null;
+    // With a system, the report waits for the methods' comparison, which
+    // it holds.
+    DownloadReport.disabled = Roles.includes('update');
     const Reorders = History !== null && History.Reordered.length > 0 && Roles.includes('reorder');
     RunReordered.hidden = DownloadReordered.hidden = !Reorders;
   }
@@ -232,13 +265,6 @@ window.JacobiConvergence = (() => {
     const Caption = Table.createCaption();
     Caption.id = 'CriteriaCaption';
     Caption.textContent = 'Critérios de convergência';
-    const Cell = (Tag, Text, Scope) => {
-      const Made = document.createElement(Tag);
-      Made.textContent = Text;
-      if (Scope)
-        Made.scope = Scope;
-      return Made;
-    };
     const Row = (...Cells) => {
       const Line = document.createElement('tr');
       Line.append(...Cells);
@@ -266,13 +292,13 @@ window.JacobiConvergence = (() => {
   DownloadReordered.addEventListener('click', () =>
     Download(History.Reordered, 'text/plain;charset=utf-8', 'respostas-reordenadas.txt'));
   DownloadReport.addEventListener('click', () =>
-    Download(History.Report, 'application/json;charset=utf-8', 'relatorio.json'));
+    Download(Compared?.Report ?? History.Report, 'application/json;charset=utf-8', 'relatorio.json'));
 
   // ------------------------------------------------------ the table
 
   // The table's column heads: the sweep, x1..xn, then the three measures.
   function Headings() {
-    const Components = Array.from({length: History.Order}, (_, Index) => `x${Index + 1}`);
+    const Components = Array.from({length: Tabled.Order}, (_, Index) => `x${Index + 1}`);
     return ['Iteração', ...Components, 'Maior variação', 'Resíduo', 'Variação relativa'];
   }
 
@@ -281,8 +307,8 @@ window.JacobiConvergence = (() => {
     const Line = document.createElement('tr');
     Line.className = 'gap';
     const Cell = document.createElement('td');
-    Cell.colSpan = History.Columns;
-    Cell.textContent = History.Omission();
+    Cell.colSpan = Tabled.Columns;
+    Cell.textContent = Tabled.Omission();
     Line.append(Cell);
     return Line;
   }
@@ -296,33 +322,34 @@ window.JacobiConvergence = (() => {
       return Cell;
     }));
     Table.tHead.replaceChildren(Head);
-    const Omission = History.Omission();
-    Caption.textContent = Omission === '' ? 'Tabela das iterações' : `Tabela das iterações: ${Omission}`;
-    const Last = Math.min(FirstRow + RowsPerPage, History.Rows);
+    const Omission = Tabled.Omission();
+    const Name = Tabled.Title ? `Tabela das iterações de ${Tabled.Title}` : 'Tabela das iterações';
+    Caption.textContent = Omission === '' ? Name : `${Name}: ${Omission}`;
+    const Last = Math.min(FirstRow + RowsPerPage, Tabled.Rows);
     const Rows = document.createDocumentFragment();
     for (let Row = FirstRow; Row < Last; ++Row) {
-      if (Row === History.GapRow && Row > 0)
+      if (Row === Tabled.GapRow && Row > 0)
         Rows.append(GapLine());
       const Line = document.createElement('tr');
-      for (let Column = 0; Column < History.Columns; ++Column) {
+      for (let Column = 0; Column < Tabled.Columns; ++Column) {
         const Cell = document.createElement(Column === 0 ? 'th' : 'td');
         if (Column === 0)
           Cell.scope = 'row';
-        Cell.textContent = History.Text(Row, Column);
+        Cell.textContent = Tabled.Text(Row, Column);
         Line.append(Cell);
       }
       Rows.append(Line);
     }
     // A page that ends just before the gap says so at its foot.
-    if (Last === History.GapRow && Last > FirstRow)
+    if (Last === Tabled.GapRow && Last > FirstRow)
       Rows.append(GapLine());
     Table.tBodies[0].replaceChildren(Rows);
-    RowRange.textContent = `Linhas ${FirstRow + 1} a ${Last} de ${History.Rows}`;
+    RowRange.textContent = `Linhas ${FirstRow + 1} a ${Last} de ${Tabled.Rows}`;
     // A button that the page turned off would leave the focus on the
     // page's body: it goes to the one that turns back.
     const Focused = document.activeElement;
     FirstRows.disabled = PreviousRows.disabled = FirstRow === 0;
-    NextRows.disabled = LastRows.disabled = Last >= History.Rows;
+    NextRows.disabled = LastRows.disabled = Last >= Tabled.Rows;
     if ([FirstRows, PreviousRows, NextRows, LastRows].includes(Focused) && Focused.disabled) {
       const Back = Focused === NextRows || Focused === LastRows ? PreviousRows : NextRows;
       (Back.disabled ? TableFrame : Back).focus();
@@ -330,14 +357,14 @@ window.JacobiConvergence = (() => {
   }
 
   function TurnTo(Row) {
-    FirstRow = Math.max(0, Math.min(Row, History.Rows - RowsPerPage));
+    FirstRow = Math.max(0, Math.min(Row, Tabled.Rows - RowsPerPage));
     ShowRows();
   }
 
   FirstRows.addEventListener('click', () => TurnTo(0));
   PreviousRows.addEventListener('click', () => TurnTo(FirstRow - RowsPerPage));
   NextRows.addEventListener('click', () => TurnTo(FirstRow + RowsPerPage));
-  LastRows.addEventListener('click', () => TurnTo(History.Rows));
+  LastRows.addEventListener('click', () => TurnTo(Tabled.Rows));
 
   // Downloads Bytes as the file Name.
   function Download(Bytes, Type, Name) {
@@ -350,7 +377,10 @@ window.JacobiConvergence = (() => {
     setTimeout(() => URL.revokeObjectURL(Link.href), 1000);
   }
 
-  DownloadCsv.addEventListener('click', () => Download(History.Csv, 'text/csv;charset=utf-8', 'iteracoes.csv'));
+  // The run's CSV is "iteracoes.csv", a method's "iteracoes-jacobi.csv"
+  // and so on.
+  DownloadCsv.addEventListener('click', () => Download(Tabled.Csv, 'text/csv;charset=utf-8',
+                                                       Tabled.Method ? `iteracoes-${Tabled.Method}.csv` : 'iteracoes.csv'));
 
   // ------------------------------------------------------ the charts
 
@@ -563,14 +593,24 @@ window.JacobiConvergence = (() => {
     return {Text: Style.color, Grid: Style.getPropertyValue('--chart-grid').trim(), Series};
   }
 
+  // The axes of a chart against the sweep, in the scheme's colours: the
+  // sweeps marked at least their widest text apart, the y axis marked by
+  // Scale.
+  function ChartAxes(Scale, Sweeps, Colour) {
+    const Axis = {stroke: Colour.Text, font: AxisFont, labelFont: AxisFont,
+                  grid: {stroke: Colour.Grid, width: 1}, ticks: {stroke: Colour.Text, width: 1}};
+    return [{...Axis, label: 'Iteração', incrs: SweepSteps, values: (Self, Splits) => Splits.map(String),
+             space: Math.max(50, TextWidth([String(Sweeps.at(-1))]) + 16)},
+      {...Axis, size: Math.ceil(TextWidth(Scale.Labels)) + TickRoom, space: 0, incrs: [1],
+       splits: () => Scale.Ticks, filter: (_, Splits) => Splits, values: () => Scale.Labels}];
+  }
+
   // Columns are the history's columns drawn, Names their series' names,
   // Scale the y scale made from their values.
   function Chart(Target, Title, Columns, Names, MakeScale) {
     const {Sweeps, Rows, Values} = Series(Columns);
     const Scale = MakeScale(Values);
     const Colour = Colours();
-    const Axis = {stroke: Colour.Text, font: AxisFont, labelFont: AxisFont,
-                  grid: {stroke: Colour.Grid, width: 1}, ticks: {stroke: Colour.Text, width: 1}};
     // The legend shows a point's texts as the table does.
     const PointText = (Column) => (Self, Value, Series, Index) =>
       (Index === null || Index === undefined || Rows[Index] < 0 ? '' : History.Text(Rows[Index], Column));
@@ -579,11 +619,7 @@ window.JacobiConvergence = (() => {
       width: Math.max(280, Target.clientWidth || Section.clientWidth - 32),
       height: 260,
       scales: {x: {time: false}, y: {range: () => Scale.Range}},
-      // Sweeps marked at least their widest text apart.
-      axes: [{...Axis, label: 'Iteração', incrs: SweepSteps, values: (Self, Splits) => Splits.map(String),
-              space: Math.max(50, TextWidth([String(Sweeps.at(-1))]) + 16)},
-        {...Axis, size: Math.ceil(TextWidth(Scale.Labels)) + TickRoom, space: 0, incrs: [1],
-         splits: () => Scale.Ticks, filter: (_, Splits) => Splits, values: () => Scale.Labels}],
+      axes: ChartAxes(Scale, Sweeps, Colour),
       series: [{label: 'Iteração', value: PointText(0)},
         ...Names.map((Name, Index) => {
           const Stroke = Colour.Series[Index % Colour.Series.length];
@@ -622,18 +658,466 @@ window.JacobiConvergence = (() => {
   }
 
   window.addEventListener('resize', () => {
-    for (const Each of Charts)
+    for (const Each of [...Charts, ...(MethodsPlot ? [MethodsPlot] : [])])
       Each.setSize({width: Math.max(280, Each.root.parentElement.clientWidth), height: 260});
   });
   // The axes and series take the colours of the scheme now in force.
   matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => {
     if (Charts.length > 0)
       DrawCharts();
+    if (Compared !== null) {
+      DrawMethodsChart();
+      DrawPlane();
+    }
   });
+
+  // ------------------------------------------------------ the methods
+
+  // The run's system swept again by the three methods the course compares
+  // (MethodsReplay in Platform.cpp): the run's own in-place order
+  // (Gauss–Seidel's), Jacobi's and SOR with the ω of the field, in the
+  // background, a turn to the page about once a frame; "Parar a
+  // comparação", a new run and closing the section stop them. Then how
+  // each ended with its last iterate, its observed rate beside the radius
+  // of its iteration matrix, one chart of their largest changes, for order
+  // 2 their paths in the plane of the two equations, and each one's table.
+
+  // The comparison while it runs, and whether it is asked to stop; the
+  // methods and the comparison the module handed over last; the
+  // comparison shown (its methods, each a THistory with its texts), made
+  // for History.
+  let Comparing = null;
+  let MethodsStopAsked = false;
+  let HandedMethods = [];
+  let HandedComparison = null;
+  let Compared = null;
+  // Whether the comparison of the history shown is still to be made (or
+  // was stopped).
+  let MethodsWanted = false;
+  // The comparisons begun and those stopped, for the page's tests.
+  let MethodsBegun = 0;
+  let MethodsStopped = 0;
+
+  // What each method is called where a line does not name it.
+  const MethodNames = {'gauss-seidel': 'Gauss–Seidel', jacobi: 'Jacobi', sor: 'SOR'};
+
+  // The ω typed: a decimal number with "." or the run's separator, an
+  // exponent allowed, 0 < ω < 2; {Omega} or {Why} it is refused.
+  function ReadOmega(Text) {
+    const Trimmed = Text.trim();
+    if (Trimmed === '')
+      return {Why: 'Escreva um valor de ω entre 0 e 2.'};
+    const Plain = History === null ? Trimmed : Trimmed.split(History.SeparatorText).join('.');
+    if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(Plain))
+      return {Why: `“${Trimmed}” não é um número: escreva ω como ${OmegaText(1.25)}, por exemplo.`};
+    const Value = Number(Plain);
+    if (!(Value > 0 && Value < 2))
+      return {Why: `ω deve estar entre 0 e 2, sem os extremos: ${Trimmed} está fora.`};
+    return {Omega: Value};
+  }
+
+  // ω as the field takes it: the shortest text that reads back to the same
+  // double, with the run's separator.
+  function OmegaText(Value) {
+    return String(Value).replace('.', History?.SeparatorText ?? '.');
+  }
+
+  // Says why the field refuses its text (Why), or that it takes it ('').
+  function OmegaRefusal(Why) {
+    OmegaError.textContent = Why;
+    if (Why === '')
+      Omega.removeAttribute('aria-invalid');
+    else
+      Omega.setAttribute('aria-invalid', 'true');
+  }
+
+  // Compares the methods with SOR's ω (NaN: the check's default, the
+  // optimum's estimate or 1), once a history with a system is shown and
+  // the section is open; one under way stops first.
+  async function Compare(Value) {
+    MethodsWanted = true;
+    if (History === null || !History.Roles.includes('update')) {
+      Methods.hidden = true;
+      MethodsWanted = false;
+      return;
+    }
+    Methods.hidden = false;
+    if (!Section.open || Running || Replay !== null || Module === null)
+      return;
+    await StopComparison();
+    if (Running || Replay !== null)
+      return;
+    const Shown = History;
+    HandedMethods = [];
+    HandedComparison = null;
+    MethodsStopAsked = false;
+    MethodsStatus.textContent = 'Comparando os métodos…';
+    StopMethods.hidden = false;
+    DownloadReport.disabled = true;
+    Compared = null;
+    ++MethodsBegun;
+    Comparing = Module.ccall('MethodsReplay', 'number', ['number'], [Value], {async: true});
+    let Made = 0;
+    try {
+      Made = await Comparing;
+    } finally {
+      Comparing = null;
+      StopMethods.hidden = true;
+    }
+    if (Made === 0 || HandedComparison === null)
+      ++MethodsStopped;
+    if (Shown !== History)
+      return;
+    if (Made === 0 || HandedComparison === null) {
+      MethodsStatus.textContent = 'A comparação foi interrompida: “Comparar” a faz de novo, e o relatório com ela.';
+      return;
+    }
+    DownloadReport.disabled = false;
+    MethodsWanted = false;
+    ShowComparison(HandedMethods.map((Method) => new THistory({...Method, Separator: History.Separator})), HandedComparison);
+  }
+
+  // Stops the comparison under way, if any, and waits for its end.
+  async function StopComparison() {
+    if (Comparing !== null) {
+      MethodsStopAsked = true;
+      await Comparing.catch(() => {});
+    }
+  }
+
+  // A new history: the last one's comparison goes, and the field takes the
+  // default again.
+  function ForgetMethods() {
+    DestroyMethodsChart();
+    Compared = null;
+    MethodsBody.hidden = true;
+    MethodsStatus.textContent = '';
+    Omega.value = '';
+    OmegaHint.textContent = '';
+    UseOptimum.hidden = true;
+    OmegaRefusal('');
+    for (const Option of [...TableMethod.options].slice(1))
+      Option.remove();
+    TableMethod.value = 'run';
+  }
+
+  function ShowComparison(Made, Info) {
+    // Each method's title, as its line begins: "Jacobi", "SOR (ω = 1,2)".
+    Made.forEach((Method, Index) => {
+      const Line = Info.Lines[Index] ?? '';
+      const At = Line.indexOf(`: ${Method.Ending}`);
+      Method.Method = Method.Name;
+      Method.Title = At > 0 ? Line.slice(0, At) : MethodNames[Method.Name];
+    });
+    Compared = {Methods: Made, ...Info};
+    MethodsStatus.textContent = '';
+    MethodsBody.hidden = false;
+    const Sor = Made.find((Method) => Method.Name === 'sor');
+    if (Sor !== undefined && ReadOmega(Omega.value).Omega !== Sor.Omega) {
+      Omega.value = OmegaText(Sor.Omega);
+      OmegaRefusal('');
+    }
+    OmegaHint.textContent = Info.Optimum === null ? Info.Lines.at(-1) ?? ''
+      : `Estimativa do ω ótimo (2 / (1 + √(1 − ρJ²)), válida para matrizes consistentemente ordenadas): ${OmegaText(Info.Optimum)}.`;
+    UseOptimum.hidden = Info.Optimum === null;
+    MethodsLines.replaceChildren(...Info.Lines.map((Line) => {
+      const Item = document.createElement('li');
+      Item.textContent = Line;
+      return Item;
+    }));
+    ShowMethodsTable(Made);
+    // The table's choice of method, kept where it still is one.
+    const Chosen = TableMethod.value;
+    for (const Option of [...TableMethod.options].slice(1))
+      Option.remove();
+    Made.forEach((Method) => TableMethod.append(new Option(Method.Title, Method.Name)));
+    TableMethod.value = Made.some((Method) => Method.Name === Chosen) ? Chosen : 'run';
+    if (TableMethod.value !== 'run')
+      ChooseTable();
+    DrawMethodsChart();
+    DrawPlane();
+  }
+
+  // A row a method: its title, how it ended, its sweeps, its last
+  // iterate, its observed rate and ρ of its iteration matrix.
+  function ShowMethodsTable(Made) {
+    const Head = document.createElement('tr');
+    Head.append(...['Método', 'Término', 'Iterações', 'Última iteração', 'Razão observada', 'ρ da matriz de iteração']
+      .map((Name) => Cell('th', Name, 'col')));
+    MethodsTable.tHead.replaceChildren(Head);
+    MethodsTable.tBodies[0].replaceChildren(...Made.map((Method) => {
+      const Row = document.createElement('tr');
+      const Iterate = Method.X.map((Text, Index) => `x${Index + 1} = ${Text}`).join('; ');
+      Row.append(Cell('th', Method.Title, 'row'), Cell('td', Method.Ending), Cell('td', Method.Sweeps),
+                 Cell('td', Iterate), Cell('td', Method.Rate === '' ? 'sem valor' : Method.Rate),
+                 Cell('td', Method.Radius === '' ? (Method.Name === 'sor' ? 'não calculado para ω ≠ 1' : 'sem valor')
+                   : `≈ ${Method.Radius}`));
+      Row.cells[3].className = 'iterate';
+      return Row;
+    }));
+  }
+
+  // The table shows the history chosen: the run's, or a method's.
+  function ChooseTable() {
+    const Chosen = Compared?.Methods.find((Method) => Method.Name === TableMethod.value);
+    Tabled = Chosen ?? History;
+    FirstRow = 0;
+    ShowRows();
+  }
+
+  TableMethod.addEventListener('change', ChooseTable);
+
+  OmegaForm.addEventListener('submit', (Event) => {
+    Event.preventDefault();
+    const Read = ReadOmega(Omega.value);
+    OmegaRefusal(Read.Why ?? '');
+    if (Read.Why === undefined)
+      Compare(Read.Omega);
+    else
+      Omega.focus();
+  });
+  // The field says why it refuses a text as soon as it is left.
+  Omega.addEventListener('change', () => OmegaRefusal(ReadOmega(Omega.value).Why ?? ''));
+  UseOptimum.addEventListener('click', () => {
+    if (Compared?.Optimum !== null && Compared?.Optimum !== undefined) {
+      Omega.value = OmegaText(Compared.Optimum);
+      OmegaRefusal('');
+      Compare(Compared.Optimum);
+    }
+  });
+  StopMethods.addEventListener('click', () => {
+    MethodsStopAsked = true;
+    Omega.focus();
+  });
+
+  // ------------------------------------------------- the methods' chart
+
+  let MethodsPlot = null;
+
+  function DestroyMethodsChart() {
+    MethodsPlot?.destroy();
+    MethodsPlot = null;
+    MethodsChart.replaceChildren();
+    PlaneChart.replaceChildren();
+    PlaneLegend.replaceChildren();
+    PlaneFigure.hidden = true;
+  }
+
+  // The methods' colours (style.css: they differ for colour-blind readers,
+  // in either scheme) and dashes, which tell them apart without colour.
+  const MethodDashes = [[], [10, 5], [2, 4]];
+  function MethodColours() {
+    const Style = getComputedStyle(Section);
+    return [1, 2, 3].map((Index) => Style.getPropertyValue(`--method-${Index}`).trim());
+  }
+
+  // One chart of every method's largest change against the sweep: the
+  // sweeps of all of them, each method's values where it has them (a gap
+  // of its own breaks its line; another method's sweeps do not).
+  function DrawMethodsChart() {
+    DestroyMethodsChart();
+    const Made = Compared.Methods;
+    const Marks = new Set();
+    for (const Method of Made) {
+      for (let Row = 0; Row < Method.Rows; ++Row)
+        Marks.add(Method.Sweep(Row));
+      if (Method.GapRow > 0)
+        Marks.add(Method.Sweep(Method.GapRow) - 0.5);
+    }
+    const Sweeps = [...Marks].sort((One, Other) => One - Other);
+    const Place = new Map(Sweeps.map((Sweep, Index) => [Sweep, Index]));
+    const Rows = Made.map((Method) => {
+      const At = new Array(Sweeps.length).fill(-1);
+      for (let Row = 0; Row < Method.Rows; ++Row)
+        At[Place.get(Method.Sweep(Row))] = Row;
+      return At;
+    });
+    const Values = Made.map((Method, Index) => Rows[Index].map((Row) => (Row < 0 ? undefined : Method.Value(Row, Method.Order + 1))));
+    const Scale = LogarithmicScale(Values.flat().filter((Value) => Value !== undefined));
+    const Colour = Colours();
+    const Stroke = MethodColours();
+    const Positions = Values.map((Each, Index) => Each.map((Value, Point) => {
+      if (Value === undefined)
+        return Made[Index].GapRow > 0 && Sweeps[Point] === Made[Index].Sweep(Made[Index].GapRow) - 0.5 ? null : undefined;
+      return Scale.Plot(Value);
+    }));
+    const PointText = (Index) => (Self, Value, Series, Point) =>
+      (Point === null || Point === undefined || Rows[Index][Point] < 0 ? ''
+        : Made[Index].Text(Rows[Index][Point], Made[Index].Order + 1));
+    const Options = {
+      title: 'Maior variação de cada método (escala logarítmica)',
+      width: Math.max(280, MethodsChart.clientWidth || Section.clientWidth - 32),
+      height: 260,
+      scales: {x: {time: false}, y: {range: () => Scale.Range}},
+      axes: ChartAxes(Scale, Sweeps, Colour),
+      series: [{label: 'Iteração', value: (Self, Value) => (Number.isInteger(Value) ? String(Value) : '')},
+        ...Made.map((Method, Index) => ({label: Method.Title, stroke: Stroke[Index], width: 2, dash: MethodDashes[Index],
+                                         value: PointText(Index),
+                                         points: {show: Sweeps.length <= 60, fill: Stroke[Index]}}))],
+      cursor: {drag: {x: true, y: false}},
+    };
+    MethodsPlot = new uPlot(Options, [Sweeps, ...Positions], MethodsChart);
+    MethodsPlot.Scale = Scale;
+    MethodsPlot.Plotted = Values;
+  }
+
+  // ------------------------------------------------------ the plane
+
+  // For order 2: the two equations' lines in the x1–x2 plane, the
+  // solution where they cross, and each method's iterates as a path from
+  // the initial guess: the in-place orders change x1 first, then x2 (a
+  // staircase), Jacobi both at once (a zigzag). The first PlaneSweeps
+  // sweeps of each, in a view around the initial guess and the solution.
+  const PlaneSweeps = 60;
+  const SvgName = 'http://www.w3.org/2000/svg';
+
+  function Svg(Tag, Attributes, Text) {
+    const Made = document.createElementNS(SvgName, Tag);
+    for (const [Name, Value] of Object.entries(Attributes))
+      Made.setAttribute(Name, String(Value));
+    if (Text !== undefined)
+      Made.textContent = Text;
+    return Made;
+  }
+
+  // Each method's path: its points in the plane, up to the first that is
+  // not finite.
+  function PlanePath(Method) {
+    const Points = [];
+    const InPlace = Method.Name !== 'jacobi';
+    for (let Row = 0; Row < Method.Rows && Method.Sweep(Row) <= PlaneSweeps; ++Row) {
+      const Point = [Method.Value(Row, 1), Method.Value(Row, 2)];
+      if (!Point.every(Number.isFinite))
+        break;
+      if (InPlace && Points.length > 0)
+        Points.push([Point[0], Points.at(-1)[1]]);
+      Points.push(Point);
+    }
+    return Points;
+  }
+
+  function DrawPlane() {
+    PlaneFigure.hidden = History.Order !== 2 || Compared.A.length !== 4;
+    if (PlaneFigure.hidden)
+      return;
+    const [A11, A12, A21, A22] = Compared.A;
+    const [B1, B2] = Compared.B;
+    const Determinant = A11 * A22 - A12 * A21;
+    const Solution = Determinant !== 0 ? [(B1 * A22 - A12 * B2) / Determinant, (A11 * B2 - B1 * A21) / Determinant] : null;
+    const Start = [History.Value(0, 1), History.Value(0, 2)];
+    const Paths = Compared.Methods.map(PlanePath);
+    // The view: the initial guess, the solution and the first sweep of
+    // each method, with a margin; a square of side 2 where they coincide.
+    const Seen = [Start, ...(Solution && Solution.every(Number.isFinite) ? [Solution] : []),
+                  ...Paths.flatMap((Path) => Path.slice(0, 3))];
+    const Low = [0, 1].map((Axis) => Math.min(...Seen.map((Point) => Point[Axis])));
+    const High = [0, 1].map((Axis) => Math.max(...Seen.map((Point) => Point[Axis])));
+    const Size = Math.max(High[0] - Low[0], High[1] - Low[1]);
+    const Span = Number.isFinite(Size) && Size > 0 ? Size : 2;
+    const Centre = [0, 1].map((Axis) => (Low[Axis] + High[Axis]) / 2);
+    const Scales = [0, 1].map((Axis) => LinearScale([Centre[Axis] - 0.6 * Span, Centre[Axis] + 0.6 * Span]));
+    const Width = 640;
+    const Height = 420;
+    const Left = 8 + Math.ceil(TextWidth(Scales[1].Labels)) + 8;
+    const Bottom = Height - 40;
+    const Top = 12;
+    const Right = Width - 12;
+    const [X0, X1] = Scales[0].Range;
+    const [Y0, Y1] = Scales[1].Range;
+    const Px = (Value) => Left + ((Scales[0].Plot(Value) - X0) / (X1 - X0)) * (Right - Left);
+    const Py = (Value) => Bottom - ((Scales[1].Plot(Value) - Y0) / (Y1 - Y0)) * (Bottom - Top);
+    // Far outside the view a point is drawn at the view's edge's distance
+    // a thousandfold: the line's direction stays, the number stays small.
+    const Clamp = (Value) => Math.max(-1e5, Math.min(1e5, Value));
+    const Colour = Colours();
+    const Stroke = MethodColours();
+    const Parts = [Svg('title', {id: 'PlaneTitle'}, 'O plano x1–x2: as retas das duas equações, a solução onde se cruzam e as iterações de cada método a partir da solução inicial; os valores estão nas tabelas')];
+    Parts.push(Svg('clipPath', {id: 'PlaneClip'}, undefined));
+    Parts[1].append(Svg('rect', {x: Left, y: Top, width: Right - Left, height: Bottom - Top}));
+    // The axes' marks, as the other charts write numbers.
+    const Axes = Svg('g', {fill: Colour.Text, 'font-size': 12, 'font-family': 'Tahoma, "DejaVu Sans", Verdana, sans-serif'});
+    Scales[0].Ticks.forEach((Tick, Index) => {
+      const X = Left + ((Tick - X0) / (X1 - X0)) * (Right - Left);
+      Axes.append(Svg('line', {x1: X, y1: Top, x2: X, y2: Bottom, stroke: Colour.Grid}),
+                  Svg('text', {x: X, y: Bottom + 16, 'text-anchor': 'middle'}, Scales[0].Labels[Index]));
+    });
+    Scales[1].Ticks.forEach((Tick, Index) => {
+      const Y = Bottom - ((Tick - Y0) / (Y1 - Y0)) * (Bottom - Top);
+      Axes.append(Svg('line', {x1: Left, y1: Y, x2: Right, y2: Y, stroke: Colour.Grid}),
+                  Svg('text', {x: Left - 6, y: Y + 4, 'text-anchor': 'end'}, Scales[1].Labels[Index]));
+    });
+    Axes.append(Svg('rect', {x: Left, y: Top, width: Right - Left, height: Bottom - Top, fill: 'none', stroke: Colour.Text}),
+                Svg('text', {x: (Left + Right) / 2, y: Height - 6, 'text-anchor': 'middle'}, 'x1'),
+                Svg('text', {x: Left + 4, y: Top + 14}, 'x2'));
+    Parts.push(Axes);
+    const Plot = Svg('g', {'clip-path': 'url(#PlaneClip)', fill: 'none', 'stroke-width': 2});
+    // Each equation's line across the view (its scales' whole range, the
+    // positions in units of 1 / Plot(1)): a1·x1 + a2·x2 = b.
+    const Corners = [[X0, X1], [Y0, Y1]].map((Range, Axis) => Range.map((Position) => Position / Scales[Axis].Plot(1)));
+    [[A11, A12, B1, []], [A21, A22, B2, [6, 4]]].forEach(([P, Q, B, Dash]) => {
+      let Ends = null;
+      if (Q !== 0)
+        Ends = Corners[0].map((X) => [X, (B - P * X) / Q]);
+      else if (P !== 0)
+        Ends = Corners[1].map((Y) => [B / P, Y]);
+      if (Ends && Ends.flat().every(Number.isFinite))
+        Plot.append(Svg('line', {x1: Clamp(Px(Ends[0][0])), y1: Clamp(Py(Ends[0][1])), x2: Clamp(Px(Ends[1][0])),
+                                 y2: Clamp(Py(Ends[1][1])), stroke: Colour.Text, 'stroke-width': 1.5, 'stroke-dasharray': Dash.join(' ')}));
+    });
+    Paths.forEach((Path, Index) => {
+      Plot.append(Svg('polyline', {points: Path.map(([X, Y]) => `${Clamp(Px(X))},${Clamp(Py(Y))}`).join(' '),
+                                   stroke: Stroke[Index], 'stroke-dasharray': MethodDashes[Index].join(' ')}));
+    });
+    Plot.append(Svg('circle', {cx: Clamp(Px(Start[0])), cy: Clamp(Py(Start[1])), r: 4, fill: Colour.Text, stroke: 'none'}));
+    if (Solution && Solution.every(Number.isFinite))
+      Plot.append(Svg('circle', {cx: Clamp(Px(Solution[0])), cy: Clamp(Py(Solution[1])), r: 6, stroke: Colour.Text, 'stroke-width': 2}));
+    Parts.push(Plot);
+    PlaneChart.replaceChildren(...Parts);
+    // The legend, in words.
+    const Term = (Value, Name) => `${AxisText(Value)}·${Name}`;
+    const Items = [
+      `Linha contínua: ${Term(A11, 'x1')} + ${Term(A12, 'x2')} = ${AxisText(B1)} (1ª equação).`,
+      `Linha tracejada: ${Term(A21, 'x1')} + ${Term(A22, 'x2')} = ${AxisText(B2)} (2ª equação).`,
+      Solution && Solution.every(Number.isFinite)
+        ? `Círculo: a solução, onde as retas se cruzam, (x1; x2) ≈ (${AxisText(Solution[0])}; ${AxisText(Solution[1])}).`
+        : 'As retas não se cruzam em um só ponto.',
+      `Ponto: a solução inicial (${AxisText(Start[0])}; ${AxisText(Start[1])}).`,
+      ...Compared.Methods.map((Method, Index) => `${['Linha cheia', 'Tracejado longo', 'Pontilhado'][Index]} colorida: ${Method.Title}` +
+        (Method.Name === 'jacobi' ? ', as duas componentes de uma vez (zigue-zague).' : ', x1 e depois x2 (escada).')),
+    ];
+    PlaneLegend.replaceChildren(List('plane-legend', Items));
+  }
 
   // ------------------------------------------------------ page.js's side
 
-  Section.addEventListener('toggle', Refresh);
+  // Closing the section stops the comparison; opening it again makes the
+  // one that is still to be made.
+  Section.addEventListener('toggle', () => {
+    if (!Section.open) {
+      MethodsStopAsked = true;
+      return;
+    }
+    Refresh();
+    if (MethodsWanted && Comparing === null && Replay === null && History !== null)
+      Compare(ReadOmega(Omega.value).Omega ?? NaN);
+  });
+
+  // A chart as drawn, for the page's tests: its y axis (its value texts,
+  // its width and the widest text's, its range of positions), the plot's
+  // box on the canvas, its sweeps, and each series' values and their
+  // positions.
+  function ChartState(Each) {
+    return {
+      Labels: Each.axes[1]._values,
+      Width: Each.axes[1]._size,
+      TextWidth: TextWidth(Each.axes[1]._values ?? []),
+      Range: [Each.scales.y.min, Each.scales.y.max],
+      Box: Each.bbox,
+      Sweeps: Each.data[0],
+      Positions: Each.data.slice(1),
+      Values: Each.Plotted,
+    };
+  }
 
   return {
     Attach(Loaded) {
@@ -647,6 +1131,7 @@ window.JacobiConvergence = (() => {
         StopAsked = true;
         await Replay.catch(() => {});
       }
+      await StopComparison();
     },
     // A run is over (the module is about to return): when it reached its
     // sweeps, its history is the one to show from now on; one that ended
@@ -673,22 +1158,40 @@ window.JacobiConvergence = (() => {
     History(Record) {
       Handed = Record;
     },
+    // The comparison's turn to the page, about once a frame.
+    async MethodsYield(SweepCount, Sweeps) {
+      MethodsStatus.textContent = `Comparando os métodos… ${SweepCount} de ${Sweeps}`;
+      await NextTask();
+      return MethodsStopAsked || !Section.open ? 1 : 0;
+    },
+    // Each method the comparison made, then its end, just before it
+    // returns.
+    Method(Record) {
+      HandedMethods.push(Record);
+    },
+    Comparison(Record) {
+      HandedComparison = Record;
+    },
     // What the section holds now, and whether that is the last run's, for
     // the page's tests: the CSV; each chart's y axis as drawn (its value
     // texts, its width and the widest text's, its range of positions), the
     // plot's box on the canvas, its sweeps, and each series' values and
     // their positions.
     Csv: () => (History === null ? '' : Decoder.decode(History.Csv)),
+    // The comparison, for the page's tests: "running", "done" (for the
+    // history shown), "stopped" or "none"; the methods' CSVs, the lines
+    // and the report; how many comparisons began and how many were
+    // stopped. MethodsCharts: their chart, as Charts() gives each.
+    Methods: () => ({
+      State: Comparing !== null ? 'running' : Compared !== null ? 'done' : MethodsWanted ? 'stopped' : 'none',
+      Csv: Compared?.Methods.map((Method) => Decoder.decode(Method.Csv)) ?? [],
+      Lines: Compared?.Lines ?? [],
+      Report: Compared ? Decoder.decode(Compared.Report) : '',
+      Begun: MethodsBegun,
+      Stopped: MethodsStopped,
+    }),
+    MethodsCharts: () => (MethodsPlot === null ? [] : [ChartState(MethodsPlot)]),
     Current: () => !Stale && Replay === null,
-    Charts: () => Charts.map((Each) => ({
-      Labels: Each.axes[1]._values,
-      Width: Each.axes[1]._size,
-      TextWidth: TextWidth(Each.axes[1]._values ?? []),
-      Range: [Each.scales.y.min, Each.scales.y.max],
-      Box: Each.bbox,
-      Sweeps: Each.data[0],
-      Positions: Each.data.slice(1),
-      Values: Each.Plotted,
-    })),
+    Charts: () => Charts.map(ChartState),
   };
 })();

@@ -383,6 +383,9 @@
     RunEnded: (Reached) => window.JacobiConvergence.RunEnded(Reached),
     HistoryYield: (SweepCount, Sweeps) => window.JacobiConvergence.HistoryYield(SweepCount, Sweeps),
     History: (Record) => window.JacobiConvergence.History(Record),
+    MethodsYield: (SweepCount, Sweeps) => window.JacobiConvergence.MethodsYield(SweepCount, Sweeps),
+    Method: (Record) => window.JacobiConvergence.Method(Record),
+    Comparison: (Record) => window.JacobiConvergence.Comparison(Record),
   };
 
   const Loading = JacobiModule({Page}).then((Loaded) => {

@@ -29,22 +29,44 @@ function ConsoleHistory(Answers, Separator) {
   }
 }
 
-// The native console's report (--report) and reordered system (--reorder,
-// null where it writes none) of Answers.
-function ConsoleReport(Answers, Separator) {
+// The native console's report (--report), reordered system (--reorder,
+// null where it writes none) and the lines on standard error of Answers,
+// with the options Extra ("--method", "jacobi", "--trace" …: the trace's
+// path is its own).
+function ConsoleReport(Answers, Separator, Extra = []) {
   const Folder = mkdtempSync(join(tmpdir(), 'jacobi-report-'));
   try {
     const Report = join(Folder, 'report.json');
     const Reordered = join(Folder, 'reordered.txt');
-    spawnSync(NativeConsole, ['--decimal-separator', Separator, '--report', Report, '--reorder', Reordered], {
+    const Trace = join(Folder, 'trace.csv');
+    const Result = spawnSync(NativeConsole, ['--decimal-separator', Separator, '--report', Report, '--reorder', Reordered,
+                                             ...Extra.map((Option) => (Option === '--trace' ? `--trace=${Trace}` : Option))], {
       input: Answers.map((Answer) => Answer + '\n').join(''),
+      encoding: 'utf8',
       env: {...process.env, LC_ALL: 'C'},
     });
     const Written = (File) => (existsSync(File) && readFileSync(File).length > 0 ? readFileSync(File) : null);
-    return {Report: readFileSync(Report), Reordered: Written(Reordered)};
+    return {Report: readFileSync(Report), Reordered: Written(Reordered), Trace: Written(Trace)?.toString('utf8'),
+            Err: Result.stderr.split('\n').filter((Line) => Line !== '')};
   } finally {
     rmSync(Folder, {recursive: true, force: true});
   }
+}
+
+// Waits for the methods' comparison of the history shown (the section
+// open) and what it shows: the state, the lines, the report, the CSVs and
+// the methods' table, a row a line, cells by "|".
+async function Comparison(Page) {
+  await History(Page);
+  await Page.waitForFunction(() => !['running'].includes(window.JacobiConvergence.Methods().State) &&
+                                   window.JacobiConvergence.Current());
+  return Page.evaluate(() => ({
+    ...window.JacobiConvergence.Methods(),
+    Table: [...document.querySelectorAll('#MethodsTable tbody tr')]
+      .map((Row) => [...Row.cells].map((Cell) => Cell.textContent).join('|')),
+    Shown: [...document.querySelectorAll('#MethodsLines li')].map((Item) => Item.textContent),
+    Omega: document.getElementById('Omega').value,
+  }));
 }
 
 // The bytes of the file Name that the browser downloads into Folder, once
@@ -177,8 +199,8 @@ function AssertCharts(Charts, Csv, Separator) {
 // canvas once the scheme's colours are drawn: its axes' (the most common
 // opaque colour outside the plot, the values' and the label's) and each
 // series' (every opaque colour of 20 pixels or more inside the plot).
-function ChartContrasts(Page) {
-  return Page.evaluate(async () => {
+function ChartContrasts(Page, Canvases = '#HistoryBody .uplot canvas', Drawn = 'Charts') {
+  return Page.evaluate(async (Selector, Hook) => {
     await new Promise((Resolve) => requestAnimationFrame(() => requestAnimationFrame(Resolve)));
     const Luminance = (Colour) => {
       const [R, G, B] = Colour.map((Part) => {
@@ -192,8 +214,8 @@ function ChartContrasts(Page) {
       return (Light + 0.05) / (Dark + 0.05);
     };
     const Background = getComputedStyle(document.documentElement).backgroundColor.match(/\d+/g).map(Number);
-    const Canvases = document.querySelectorAll('#HistoryBody .uplot canvas');
-    return window.JacobiConvergence.Charts().map(({Box}, Index) => {
+    const Canvases = document.querySelectorAll(Selector);
+    return window.JacobiConvergence[Hook]().map(({Box}, Index) => {
       const Canvas = Canvases[Index];
       const {data} = Canvas.getContext('2d').getImageData(0, 0, Canvas.width, Canvas.height);
       const Axes = new Map();
@@ -211,10 +233,10 @@ function ChartContrasts(Page) {
       }
       const Ratio = (Key) => Contrast(Key.split(',').map(Number), Background);
       const Common = [...Axes].sort((One, Other) => Other[1] - One[1])[0][0];
-      return {Axes: Ratio(Common),
-              Series: [...Plot].filter(([, Count]) => Count >= 20).map(([Key]) => Ratio(Key))};
+      const Drawn = [...Plot].filter(([, Count]) => Count >= 20);
+      return {Axes: Ratio(Common), Series: Drawn.map(([Key]) => Ratio(Key)), Colours: Drawn.map(([Key]) => Key)};
     });
-  });
+  }, Canvases, Drawn);
 }
 
 describe('the section "Convergência"', () => {
@@ -335,7 +357,7 @@ describe('the section "Convergência"', () => {
       ['0', '5', '0'],
     ]) {
       await ScriptedRun(Page, Answers);
-      await History(Page);
+      await Comparison(Page);
       await Page.click('#DownloadReport');
       const Bytes = await Downloaded(Downloads, 'relatorio.json');
       assert.equal(Bytes.toString('utf8'), ConsoleReport(Answers, ',').Report.toString('utf8'), JSON.stringify(Answers));
@@ -366,6 +388,141 @@ describe('the section "Convergência"', () => {
     const Memo = await Page.$eval('#Memo1', (Memo) => Memo.value);
     assert.equal(Memo.slice(Before), RunConsole(NativeConsole, Answers, ',').Out);
     assert.equal(await Page.$eval('#RunReordered', (Button) => Button.checkVisibility()), false);
+  });
+
+  test('the methods side by side: the worked example as the console compares them', async () => {
+    await ScriptedRun(Page, WorkedAnswers);
+    const Shown = await Comparison(Page);
+    assert.equal(Shown.State, 'done');
+    const Native = ConsoleReport(WorkedAnswers, ',', ['--check', '--method', 'gauss-seidel']);
+    // The comparison's lines as --check writes them after the check's.
+    assert.deepEqual(Shown.Lines, Native.Err.slice(-Shown.Lines.length));
+    assert.deepEqual(Shown.Shown, Shown.Lines);
+    assert.equal(Shown.Lines.length, 4);
+    assert.equal(Shown.Report, Native.Report.toString('utf8'));
+    // Each method's history, as --trace writes it for that --method.
+    ['gauss-seidel', 'jacobi', 'sor'].forEach((Method, Index) =>
+      assert.equal(Shown.Csv[Index], ConsoleReport(WorkedAnswers, ',', ['--method', Method, '--trace']).Trace, Method));
+    assert.equal(Shown.Table.length, 3);
+    assert.equal(Shown.Table[0], 'Gauss–Seidel (a ordem destas iterações)|tolerância atingida na iteração 6|6|' +
+                 'x1 = 0,100019290123457; x2 = 0,599987139917695|0,166666666666667|≈ 0,166666666666667');
+    assert.match(Shown.Table[1], /^Jacobi\|tolerância atingida na iteração 11\|11\|.*\|≈ 0,408248290463863$/);
+    assert.match(Shown.Table[2], /^SOR com ω ≈ 1,04554884989668\|/);
+    // The field holds the ω compared, the optimum's estimate, as a text that
+    // reads back to it.
+    assert.equal(Shown.Omega, String(JSON.parse(Shown.Report).optimum_omega).replace('.', ','));
+
+    // Jacobi's table, chosen: its first two sweeps as worked out by hand.
+    await Page.select('#TableMethod', 'jacobi');
+    const Rows = await TableText(Page);
+    assert.deepEqual(Rows.slice(1, 3).map((Row) => Row.split('|').slice(0, 3).join('|')),
+                     ['1|0,25|0,666666666666667', '2|0,0833333333333333|0,5']);
+    assert.match(await Page.$eval('#HistoryCaption', (Caption) => Caption.textContent), /^Tabela das iterações de Jacobi/);
+    await Page.select('#TableMethod', 'run');
+
+    // One chart: each method's largest changes, every one of its sweeps.
+    const Charted = await Page.evaluate(() => window.JacobiConvergence.MethodsCharts()[0].Values
+      .map((Each) => Each.filter((Value) => Value !== undefined && !Number.isNaN(Value))));
+    Shown.Csv.forEach((Csv, Index) => {
+      const Changes = Csv.trimEnd().split('\n').slice(2).map((Line) => Number(Line.split(';').at(-3).replace(',', '.')));
+      assert.deepEqual(Charted[Index].map((Value) => Value.toPrecision(15)), Changes.map((Value) => Value.toPrecision(15)));
+    });
+
+    // The plane: both equations' lines, the solution and each method's
+    // path, Jacobi's a point a sweep, the in-place orders' a step a row.
+    const Plane = await Page.evaluate(() => ({
+      Shown: document.getElementById('PlaneFigure').checkVisibility(),
+      Lines: document.querySelectorAll('#PlaneChart g[clip-path] line').length,
+      Circles: document.querySelectorAll('#PlaneChart circle').length,
+      Paths: [...document.querySelectorAll('#PlaneChart polyline')].map((Path) => Path.getAttribute('points').split(' ').length),
+    }));
+    assert.deepEqual(Plane, {Shown: true, Lines: 2, Circles: 2, Paths: [2 * 6 + 1, 11 + 1, 2 * 5 + 1]});
+
+    // In either scheme: no accessibility rule broken; the chart's axes at
+    // least 4.5:1, its three series 3:1 and of three colours.
+    for (const Scheme of ['light', 'dark']) {
+      await Page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: Scheme}]);
+      assert.deepEqual(await AxeViolations(Page), [], Scheme);
+      const [{Axes, Series, Colours}] = await ChartContrasts(Page, '#MethodsChart .uplot canvas', 'MethodsCharts');
+      assert.ok(Axes >= 4.5, `${Scheme}: axes ${Axes}`);
+      assert.ok(Series.length >= 3 && Series.every((Ratio) => Ratio >= 3), `${Scheme}: series ${Series}`);
+      assert.equal(new Set(Colours).size, Colours.length);
+    }
+    await Page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'light'}]);
+  });
+
+  test('the ω field: a text that is no factor is refused beside it and nothing runs; another ω compares again', async () => {
+    await ScriptedRun(Page, WorkedAnswers);
+    const Before = await Comparison(Page);
+    for (const Text of ['', 'abc', '0', '2', '-0,5', '2,5', 'NaN', 'Infinity', '1e', '0x1', '1,2,3']) {
+      await Page.$eval('#Omega', (Field, Text) => {
+        Field.value = Text;
+      }, Text);
+      await Page.click('#CompareMethods');
+      const Field = await Page.evaluate(() => ({
+        Why: document.getElementById('OmegaError').textContent,
+        Invalid: document.getElementById('Omega').getAttribute('aria-invalid'),
+        Described: document.getElementById('Omega').getAttribute('aria-describedby').split(' '),
+        Begun: window.JacobiConvergence.Methods().Begun,
+      }));
+      assert.ok(Field.Why.length > 0, Text);
+      assert.equal(Field.Invalid, 'true', Text);
+      assert.ok(Field.Described.includes('OmegaError'));
+      assert.equal(Field.Begun, Before.Begun, Text);
+    }
+    assert.deepEqual(await AxeViolations(Page), []);
+    await Page.$eval('#Omega', (Field) => {
+      Field.value = '1,25';
+    });
+    await Page.click('#CompareMethods');
+    await Page.waitForFunction((Begun) => window.JacobiConvergence.Methods().Begun > Begun, {}, Before.Begun);
+    const After = await Comparison(Page);
+    assert.equal(await Page.$eval('#OmegaError', (Why) => Why.textContent), '');
+    const Native = ConsoleReport(WorkedAnswers, ',', ['--method', 'sor', '--omega', '1,25', '--trace']);
+    assert.equal(After.Report, Native.Report.toString('utf8'));
+    assert.equal(After.Csv[2], Native.Trace);
+    assert.match(After.Lines[2], /^SOR com ω = 1,25: /);
+  });
+
+  test('the comparison stops for a new run and when the section closes, and is made again when it opens', async () => {
+    // Order 100, 20000 sweeps that never meet a tolerance of 0.
+    const Order = 100;
+    const Answers = [String(Order)];
+    for (let I = 0; I < Order; ++I)
+      Answers.push(...Array.from({length: Order}, (_, J) => (I === J ? '300' : '1')), '1');
+    Answers.push('20000', ...Array(Order).fill('0'), '0');
+    const Running = () => Page.waitForFunction(() => window.JacobiConvergence.Methods().State === 'running', {polling: 5});
+    const Run = (Text) => Page.evaluate((Text) => window.JacobiForm.RunFile(new Blob([Text])), Text);
+    const Over = () => Page.waitForFunction(() => !document.getElementById('Form1').inert && !window.JacobiForm.Busy());
+    await Page.evaluate(() => {
+      document.getElementById('Convergence').open = true;
+    });
+    await Run(Answers.join('\n') + '\n');
+    await Over();
+    await Running();
+    const Begun = await Page.evaluate(() => window.JacobiConvergence.Methods());
+    // The page keeps answering meanwhile, and offers to stop.
+    assert.ok(await Page.$eval('#StopMethods', (Button) => Button.checkVisibility()));
+
+    // Closed: stopped; opened: made again.
+    await Page.evaluate(() => {
+      document.getElementById('Convergence').open = false;
+    });
+    await Page.waitForFunction((Stopped) => window.JacobiConvergence.Methods().Stopped > Stopped, {}, Begun.Stopped);
+    assert.equal(await Page.evaluate(() => window.JacobiConvergence.Methods().State), 'stopped');
+    await Page.evaluate(() => {
+      document.getElementById('Convergence').open = true;
+    });
+    await Running();
+
+    // A new run stops it, and its own comparison follows.
+    const Again = await Page.evaluate(() => window.JacobiConvergence.Methods());
+    await Run(WorkedAnswers.join('\n') + '\n');
+    await Over();
+    const Shown = await Comparison(Page);
+    assert.ok(Shown.Stopped > Again.Stopped);
+    assert.equal(Shown.State, 'done');
+    assert.equal(Shown.Report, ConsoleReport(WorkedAnswers, ',').Report.toString('utf8'));
   });
 
   test('generated systems, converging or not, and a long run paged', async () => {
