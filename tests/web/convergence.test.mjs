@@ -47,7 +47,8 @@ function ConsoleReport(Answers, Separator, Extra = []) {
     });
     const Written = (File) => (existsSync(File) && readFileSync(File).length > 0 ? readFileSync(File) : null);
     return {Report: readFileSync(Report), Reordered: Written(Reordered), Trace: Written(Trace)?.toString('utf8'),
-            Err: Result.stderr.split('\n').filter((Line) => Line !== '')};
+            // (Not the line that says that no reordered system was written.)
+            Err: Result.stderr.split('\n').filter((Line) => Line !== '' && !Line.endsWith(' was not written'))};
   } finally {
     rmSync(Folder, {recursive: true, force: true});
   }
@@ -449,6 +450,33 @@ describe('the section "Convergência"', () => {
       assert.equal(new Set(Colours).size, Colours.length);
     }
     await Page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'light'}]);
+
+    // The comparison as the README shows it.
+    if (process.env.JACOBI_WEB_METHODS_SCREENSHOT) {
+      const Shot = await Page.$('#Methods');
+      await Shot.screenshot({path: process.env.JACOBI_WEB_METHODS_SCREENSHOT});
+    }
+  });
+
+  test('the methods where only one converges, where they overflow or meet a zero, and of order 1, as the console has them', async () => {
+    for (const [Answers, Plane] of [
+      // Jacobi converges, the in-place orders diverge; and the other way round.
+      [['3', '1', '2', '-2', '1', '1', '1', '1', '1', '2', '2', '1', '1', '100', '0', '0', '0', '1e-10'], false],
+      [['3', '2', '-1', '1', '1', '2', '2', '2', '1', '-1', '-1', '2', '1', '2000', '0', '0', '0', '1e-10'], false],
+      // Past the double range; a zero on the diagonal; order 1.
+      [['2', '1', '2', '1E300', '3', '1', '1E300', '20', '0', '0', '0'], true],
+      [['2', '0', '1', '1', '1', '1', '2', '10', '0', '0', '0,001'], true],
+      [['1', '5', '10', '10', '0', '1e-10'], false],
+    ]) {
+      await ScriptedRun(Page, Answers);
+      const Shown = await Comparison(Page);
+      const Native = ConsoleReport(Answers, ',', ['--check', '--method', 'gauss-seidel']);
+      assert.equal(Shown.State, 'done', JSON.stringify(Answers));
+      assert.deepEqual(Shown.Lines, Native.Err.slice(-Shown.Lines.length));
+      assert.equal(Shown.Report, Native.Report.toString('utf8'));
+      assert.equal(Shown.Table.length, 3);
+      assert.equal(await Page.$eval('#PlaneFigure', (Figure) => Figure.checkVisibility()), Plane);
+    }
   });
 
   test('the ω field: a text that is no factor is refused beside it and nothing runs; another ω compares again', async () => {
