@@ -96,6 +96,13 @@ window.JacobiConvergence = (() => {
   async function Refresh() {
     if (!Section.open || !Stale || Running || Replay !== null || Module === null)
       return;
+    // The module makes one thing at a time: an older history's comparison
+    // stops first (none begins while this one is stale).
+    if (Comparing !== null) {
+      await StopComparison();
+      if (!Section.open || !Stale || Running || Replay !== null)
+        return;
+    }
     Stale = false;
     if (!HasHistory) {
       Show(null, 'Nenhuma execução chegou às iterações.');
@@ -742,12 +749,13 @@ window.JacobiConvergence = (() => {
       return;
     }
     Methods.hidden = false;
-    if (!Section.open || Running || Replay !== null || Module === null)
-      return;
-    await StopComparison();
-    if (Running || Replay !== null)
+    const Idle = () => Section.open && !Running && !Stale && Replay === null && Module !== null;
+    if (!Idle())
       return;
     const Shown = History;
+    await StopComparison();
+    if (!Idle() || Shown !== History)
+      return;
     HandedMethods = [];
     HandedComparison = null;
     MethodsStopAsked = false;
@@ -777,9 +785,10 @@ window.JacobiConvergence = (() => {
     ShowComparison(HandedMethods.map((Method) => new THistory({...Method, Separator: History.Separator})), HandedComparison);
   }
 
-  // Stops the comparison under way, if any, and waits for its end.
+  // Stops the comparison under way, if any, and waits for its end (and for
+  // that of any other begun meanwhile): then the module is free.
   async function StopComparison() {
-    if (Comparing !== null) {
+    while (Comparing !== null) {
       MethodsStopAsked = true;
       await Comparing.catch(() => {});
     }
