@@ -548,9 +548,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int MethodsReplay(double Omega)
   }
   for (const TMethodResult& Result : Comparison.Methods) {
     const TMethodReplay& Replay = Result.Replay;
-    const char* Kinds[] = {"tolerance", "limit", "error"};
     std::vector<std::string> Texts{
-        MethodName(Replay.Method), Kinds[int(Replay.Ending)], MethodEndingText(Replay, Run.Separator),
+        MethodName(Replay.Method), MethodEndingName(Replay.Ending),
+        MethodEndingText(Replay, Run.Separator),
         IntegerText(Replay.SweepCount),
         Result.Rate.Count > 0 ? HistoryNumberText(Result.Rate.Value, Run.Separator) : "",
         Result.HasRadius && Result.Radius.State == TRadiusState::Computed
