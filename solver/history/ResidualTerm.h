@@ -1,5 +1,5 @@
-// One term of a residual's row sum in double, proved to have the rules'
-// bits, for targets whose extended type is the software one.
+// One term of a row sum in double, proved to have the rules' bits, for
+// targets whose extended type is the software one: the replays' sums.
 #pragma once
 
 #include <cstdint>
@@ -59,4 +59,16 @@
   }
   // Step 5: the proof cannot settle it: the extended type.
   return ExtendedTerm(Sum, A, X);
+}
+
+// A term that cannot leave the double range, the cheaper way for the
+// target: with the hardware extended type, in it; with the software one,
+// ProvedTerm, several times cheaper.
+[[gnu::always_inline]] inline double SafeTerm(double Sum, double A, double X) noexcept
+{
+#if defined(JACOBI_HARDWARE_EXTENDED)
+  return RoundToDouble(Extended(Sum) + Extended(A) * Extended(X));
+#else
+  return ProvedTerm(Sum, A, X);
+#endif
 }

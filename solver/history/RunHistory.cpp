@@ -33,18 +33,6 @@ bool CheckedFullRowSum(const TLinearSystem& System, int I, double& Sum)
   return Finite;
 }
 
-// One term of a residual that cannot leave the double range: with the
-// hardware extended type, in it; with the software one, in double where
-// the proof settles it (ResidualTerm.h), several times cheaper.
-inline double SafeTerm(double Sum, double A, double X) noexcept
-{
-#if defined(JACOBI_HARDWARE_EXTENDED)
-  return RoundToDouble(Extended(Sum) + Extended(A) * Extended(X));
-#else
-  return ProvedTerm(Sum, A, X);
-#endif
-}
-
 // The same for rows I..I+3, which no partial sum can take beyond the double
 // range: four chains side by side, each waiting less on its own stores.
 [[gnu::flatten]] void FourFullRowSums(const TLinearSystem& System, int I, double (&Sums)[4])

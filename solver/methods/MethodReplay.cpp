@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "arithmetic/Arithmetic.h"
 #include "arithmetic/FloatEnvironment.h"
+#include "history/ResidualTerm.h"
 #include "history/ShortestText.h"
 #include "numbers/NumberText.h"
 #include "sweeps/SweepDriver.h"
@@ -22,6 +23,18 @@ struct TLaterSweep {
   std::vector<double> X;
   double Change;
 };
+
+// Row I's sum over j != I of Row[j]·X[j], where no partial sum can leave
+// the double range (SafeTerm: the cheaper way for the target).
+double SafeRowSum(const double* Row, const double* X, int I, int Order)
+{
+  double Sum = +0.0;
+  for (int J = 1; J < I; ++J)
+    Sum = SafeTerm(Sum, Row[J], X[J]);
+  for (int J = I + 1; J <= Order; ++J)
+    Sum = SafeTerm(Sum, Row[J], X[J]);
+  return Sum;
+}
 
 // SOR's new value of a row: ω·q + (1 - ω)·Previous, q the unrounded
 // quotient; raises as the run's quotient does (a zero diagonal) and
@@ -223,8 +236,9 @@ TMethodReplay ReplayMethod(TMethod Method, double Omega, const TRunStart& Start,
     int Row = 0;
     try {
       for (Row = 1; Row <= Order; ++Row) {
-        const double Sum =
-            ExactRowSum(System->A[Row], Read, Row, Order, !(LargestX <= Extended(SafeX)));
+        const double Sum = LargestX <= Extended(SafeX)
+                               ? SafeRowSum(System->A[Row], Read, Row, Order)
+                               : ExactRowSum(System->A[Row], Read, Row, Order);
         const double Previous = Before[std::size_t(Row)];
         const double Next = Relaxed ? RelaxedComponent(System->B[Row], Sum, System->A[Row][Row],
                                                        Previous, Omega)
