@@ -1,6 +1,9 @@
 // The window "Convergência": the last run's history beside the main window,
-// not modal: the check of the system, a chart of the largest change and
-// the residual of each sweep, the table of sweeps and "Salvar CSV…".
+// not modal, on three pages: the check of the system, a chart of the
+// largest change and the residual of each sweep, the table of sweeps and
+// "Salvar CSV…"; the check laid out as a table of the criteria beside the
+// radii and the ending, with the reordered system and the report; the
+// methods compared on the same system.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -15,11 +18,18 @@
 #include <vector>
 
 #include "history/RunHistory.h"
+#include "history/RunOutcome.h"
+#include "history/SystemCheck.h"
+#include "methods/MethodReplay.h"
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QTabWidget;
 class QTableView;
+class QTableWidget;
 class QThread;
 
 // A run's sweeps as a table: the sweep, x1..xn, the largest change, the
@@ -59,18 +69,41 @@ struct TChartTick {
   QString Text;
 };
 
-// The largest change and the residual against the sweep, on a logarithmic
-// scale, drawn with QPainter. Every value the table shows has its place:
-// a band below the scale for 0 and one above it for the values beyond the
-// double range, each labelled as the table writes it; the scale's marks
-// are powers of ten written as the transcript writes numbers.
+// One line of a chart: a value of each sweep of a history, its name in the
+// legend, its colours on a light and on a dark background, and its dashes,
+// so that the lines differ without their colours too.
+struct TChartSeries {
+  QString Name;
+  std::shared_ptr<const TRunHistory> History;
+  double TSweepRecord::*Value = &TSweepRecord::Change;
+  QColor OnLight, OnDark;
+  Qt::PenStyle Style = Qt::SolidLine;
+};
+
+// The colours and dashes of the methods compared, in the comparison's
+// order (the run's own, Jacobi, SOR): blue, vermilion and wine on a light
+// background, sky blue, orange and pale green on a dark one, told apart
+// by readers of every kind of colour blindness; solid, dashed and
+// dash-dotted besides.
+TChartSeries MethodSeries(int Index);
+
+// Values of histories against the sweep, on a logarithmic scale, drawn
+// with QPainter: the run's largest change and residual, or the largest
+// change of each method compared. Every value the table shows has its
+// place: a band below the scale for 0 and one above it for the values
+// beyond the double range, each labelled as the table writes it; the
+// scale's marks are powers of ten written as the transcript writes numbers.
 class TChangeChart : public QWidget {
   Q_OBJECT
 
 public:
   explicit TChangeChart(QWidget* Parent = nullptr);
 
+  // The run's largest change and residual.
   void SetHistory(std::shared_ptr<const TRunHistory> History, char32_t Separator);
+  // Any lines; the sweeps' axis runs to the longest history.
+  void SetSeries(std::vector<TChartSeries> Lines, char32_t Separator);
+  const std::vector<TChartSeries>& Series() const { return Lines; }
   QSize sizeHint() const override { return {560, 240}; }
 
   // The frame of the plot and the value axis's marks, top to bottom, at
@@ -94,8 +127,51 @@ private:
   TScale Scale() const;
   static double ValueY(const TScale& Geometry, double Value);
 
-  std::shared_ptr<const TRunHistory> History;
+  std::vector<TChartSeries> Lines;
   char32_t Separator = U'.';
+};
+
+// The x1–x2 plane of an order-2 system: the two equations' lines, the
+// solution where they cross, and each method's iterates as a path; the
+// in-place sweeps' path turns a corner at each new x1 (a staircase), the
+// Jacobi method's goes straight from iterate to iterate (a zigzag).
+class TPlaneChart : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TPlaneChart(QWidget* Parent = nullptr);
+
+  // A method's path: its line (MethodSeries with its history), whether it
+  // updates in place, whether it met the tolerance (the region shown holds
+  // the paths that did).
+  struct TPath {
+    TChartSeries Line;
+    bool InPlace = true;
+    bool Met = false;
+  };
+  // Start of order 2 (of another order nothing is drawn) and the paths.
+  void SetPlane(const TRunStart& Start, std::vector<TPath> Paths, char32_t Separator);
+  QSize sizeHint() const override { return {560, 320}; }
+
+  // Where the lines cross, by Cramer's rule in double; false where they do
+  // not cross in one point (parallel, or one equation without a line).
+  bool Solution(double& X1, double& X2) const;
+  // The frame of the plot, and where a point of the plane is drawn.
+  QRectF PlotArea() const;
+  QPointF PointAt(double X1, double X2) const;
+  // The points of a method's path in the plane (x1, x2), corners included.
+  std::vector<QPointF> PathPoints(int Method) const;
+  QColor AxisColour() const;
+  QColor PathColour(int Method) const;
+
+protected:
+  void paintEvent(QPaintEvent* Event) override;
+
+private:
+  TRunStart Start;
+  std::vector<TPath> Paths;
+  char32_t Separator = U'.';
+  QRectF View;
 };
 
 // The check's lines, one item each, so that a screen reader reads them one
@@ -119,6 +195,22 @@ private:
   int LinesHeight(int Count) const;
 };
 
+// What the methods page reads from its ω field: the factor, or why the text
+// is none (empty where it is one). A decimal number with "." or Separator,
+// an exponent allowed, spaces around it, 0 < ω < 2, rounded once to double
+// as jacobi-console --omega reads it: "1,25" -> 1.25; "2" -> why;
+// "abc" -> why.
+struct TOmegaField {
+  double Omega = 0;
+  QString Why;
+};
+TOmegaField ReadOmegaField(const QString& Text, char32_t Separator);
+
+// The text of a criterion's value in the table, as the check writes it:
+// "0,25" where exact, "≈ 0,666666666666667" where rounded,
+// ">1,79769313486232E308" beyond the range, "sem valor" where none.
+QString CriterionValueText(const TCriterion& Criterion, std::size_t Row, char32_t Separator);
+
 class TConvergenceWindow : public QWidget {
   Q_OBJECT
 
@@ -129,16 +221,26 @@ public:
   // Shows that no run reached its sweeps yet.
   void ShowNoRun();
   // Makes the history of the run that Start began and that completed
-  // SweepCount sweeps, away from the window's thread; Loaded follows.
-  void Load(const TRunStart& Start, std::int32_t SweepCount, char32_t Separator);
-  // Whether that history, with that separator, is shown or being made: a
-  // Load of it would make it again.
-  bool Holds(const TRunStart& Start, std::int32_t SweepCount, char32_t Separator) const;
+  // SweepCount sweeps, away from the window's thread; Loaded follows, and
+  // then the methods are compared, MethodsLoaded following. Outcome, where
+  // the main window gives it, is how that run ended (RunOutcomeOf), so
+  // that the check says what jacobi-console --check says of it.
+  void Load(const TRunStart& Start, std::int32_t SweepCount, char32_t Separator,
+            const TRunOutcome* Outcome = nullptr);
+  // Whether that history, with that separator and outcome, is shown or
+  // being made: a Load of it would make it again.
+  bool Holds(const TRunStart& Start, std::int32_t SweepCount, char32_t Separator,
+             const TRunOutcome* Outcome = nullptr) const;
 
   // Whether the history of the last Load is shown.
   bool Ready() const { return Shown != nullptr; }
   // Whether a history is being made.
   bool Replaying() const { return Replay != nullptr; }
+  // Whether the methods are being compared, and whether their comparison
+  // for the last Load (with the ω asked for last) is shown.
+  bool Comparing() const { return MethodsThread != nullptr; }
+  bool MethodsReady() const { return Compared != nullptr; }
+  const TMethodComparison* Comparison() const { return Compared.get(); }
   // The check in words, a line each.
   QString CheckText() const;
   // The history as CSV (UTF-8), as jacobi-console --trace writes it.
@@ -149,6 +251,29 @@ public:
   // texts between tabs, as Ctrl+C copies them.
   QString SelectedText() const;
 
+  // The check as JSON with the methods compared, as jacobi-console
+  // --report writes it for the same run and ω; empty until the methods
+  // are compared.
+  std::string ReportText() const;
+  // Writes ReportText() to Path; false (and the error box) where it cannot.
+  bool SaveReport(const QString& Path);
+  // The system with its rows in the order that makes the matrix strictly
+  // diagonally dominant, as an answer file (jacobi-console --reorder's);
+  // empty where no order does or the rows are in it already.
+  const std::string& ReorderedText() const { return ReorderedAnswers; }
+  // Writes ReorderedText() to Path; false (and the error box) where it
+  // cannot.
+  bool SaveReordered(const QString& Path);
+  // Compares the methods again with the ω of the field; where the field
+  // holds no factor, says why beside it and compares nothing (false).
+  bool CompareWithFieldOmega();
+  // The history of the method chosen for the methods' table, as CSV
+  // (jacobi-console --trace --method's); empty until compared.
+  std::string MethodCsv() const;
+  bool SaveMethodCsv(const QString& Path);
+
+  QTabWidget* Pages;
+  // The run's page.
   TCheckList* Check;
   TChangeChart* Chart;
   QTableView* Table;
@@ -161,29 +286,86 @@ public:
   // rather than laying one part over another.
   QScrollArea* Scroll;
 
+  // The check's page: α, α' and β a row (the verdicts in the last row),
+  // the check's other lines beside them, the reordered system's commands,
+  // the report.
+  QTableWidget* Criteria;
+  TCheckList* CheckBeside;
+  QPushButton* RunReorderedButton;
+  QPushButton* SaveReorderedButton;
+  QPushButton* ReportButton;
+
+  // The methods' page.
+  QLineEdit* OmegaEdit;
+  // Why the field holds no factor; hidden where it holds one.
+  QLabel* OmegaError;
+  // The optimum estimate, labelled so, and the command that puts it in the
+  // field.
+  QLabel* OptimumNote;
+  QPushButton* OptimumButton;
+  QPushButton* CompareButton;
+  QLabel* MethodsNote;
+  // A method a row: how it ended, its observed rate and the spectral
+  // radius of its matrix.
+  QTableWidget* Methods;
+  // Each method's last iterate, a method a column, xi a row.
+  QTableWidget* LastIterates;
+  TCheckList* MethodLines;
+  TChangeChart* MethodsChart;
+  // Order 2 only.
+  TPlaneChart* Plane;
+  QComboBox* MethodChoice;
+  QTableView* MethodTable;
+  QPushButton* SaveMethodButton;
+
 signals:
   void Loaded();
+  void MethodsLoaded();
+  // "Executar com as linhas reordenadas": the main window runs Answers,
+  // an answer file's bytes, as it runs a file opened.
+  void RunRequested(const QByteArray& Answers);
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void StopReplay();
-  void Show(std::shared_ptr<const TRunHistory> History, const QStringList& CheckLines,
-            std::string Csv);
+  void StopMethods();
+  void Show(std::shared_ptr<const TRunHistory> History, std::shared_ptr<const TSystemCheck> Made,
+            const QStringList& CheckLines, std::string Csv);
+  void ShowCriteria(const QStringList& CheckLines);
+  // Starts the comparison with Omega, away from the window's thread.
+  void StartMethods(double Omega);
+  void ShowMethods(std::shared_ptr<const TMethodComparison> Made);
+  void ShowChosenMethod();
+  // Says beside the ω field why its text is no factor, and offers
+  // "Comparar" where it is one; the factor's reading.
+  TOmegaField CheckOmegaField();
   // Makes Row of the table the current one, in view, and gives the table
   // the focus.
   void GoToRow(int Row);
+  bool WriteFile(const QString& Path, const std::string& Text);
 
   THistoryModel Model;
+  THistoryModel MethodModel;
   std::shared_ptr<const TRunHistory> Shown;
+  std::shared_ptr<const TSystemCheck> Checked;
+  std::shared_ptr<const TMethodComparison> Compared;
   std::string CsvText;
+  std::string ReorderedAnswers;
   char32_t Separator = U'.';
   QThread* Replay = nullptr;
   std::shared_ptr<std::atomic<bool>> StopFlag;
+  QThread* MethodsThread = nullptr;
+  std::shared_ptr<std::atomic<bool>> MethodsStop;
+  // The ω of the comparison under way or shown.
+  double MethodsOmega = 1;
   // What the last Load was asked for, until it is stopped unfinished.
   TRunStart LoadedStart;
   std::int32_t LoadedSweepCount = -1;
+  bool HasOutcome = false;
+  TRunOutcome LoadedOutcome;
 };

@@ -241,6 +241,7 @@ void TForm1::Execute(TAnswerFile* File)
 {
   const QScopedValueRollback<bool> Run(Running, true);
   LastStart.reset();
+  LastOutcome.reset();
   // However the run ends, its history is the one to show from now on.
   struct TAfterRun {
     TForm1& Form;
@@ -255,9 +256,13 @@ void TForm1::Execute(TAnswerFile* File)
   // Nothing may unwind through Qt's event loop: the error box reports it
   // here and the window goes on waiting for clicks.
   // A run stopped by closing the window ends with the program: no box.
+  // How it ended is taken as jacobi-console takes it, so that the check
+  // says the same.
   try {
     ExecuteRun(Platform, File, Answers);
+    LastOutcome = RunOutcomeOf(LinearSystem, nullptr, LastStart.has_value());
   } catch (const Exception& Error) {
+    LastOutcome = RunOutcomeOf(LinearSystem, &Error, LastStart.has_value());
     if (!Closing)
       ShowErrorBox(this, Error.Message());
   } catch (const std::exception& Error) {
@@ -268,8 +273,14 @@ void TForm1::Execute(TAnswerFile* File)
 
 void TForm1::ShowConvergence()
 {
-  if (Convergence == nullptr)
+  if (Convergence == nullptr) {
     Convergence = new TConvergenceWindow(this);
+    connect(
+        Convergence, &TConvergenceWindow::RunRequested, this,
+        [this](const QByteArray& Contents) { RunAnswerText(Contents); },
+        // The run starts once the click that asked for it is over.
+        Qt::QueuedConnection);
+  }
   UpdateConvergence();
   Convergence->show();
   Convergence->raise();
@@ -279,10 +290,11 @@ void TForm1::ShowConvergence()
 void TForm1::UpdateConvergence()
 {
   // The history already shown, or on its way, is not made again.
+  const TRunOutcome* Outcome = LastOutcome ? &*LastOutcome : nullptr;
   if (!LastStart)
     Convergence->ShowNoRun();
-  else if (!Convergence->Holds(*LastStart, LastSweepCount, DecimalSeparator()))
-    Convergence->Load(*LastStart, LastSweepCount, DecimalSeparator());
+  else if (!Convergence->Holds(*LastStart, LastSweepCount, DecimalSeparator(), Outcome))
+    Convergence->Load(*LastStart, LastSweepCount, DecimalSeparator(), Outcome);
 }
 
 void TForm1::RunAnswerFile(const QString& Path)
@@ -299,7 +311,21 @@ void TForm1::RunAnswerFile(const QString& Path)
     ShowErrorBox(this, EAnswerFileError::Unreadable(Source.errorString().toStdString()).Message());
     return;
   }
-  // Step 2: its answers, or why it cannot give them.
+  // Step 2: its answers, and the run.
+  RunAnswers(Bytes);
+}
+
+void TForm1::RunAnswerText(const QByteArray& Contents)
+{
+  if (Running)
+    return;
+  const QScopedValueRollback<bool> Run(Running, true);
+  RunAnswers(Contents);
+}
+
+void TForm1::RunAnswers(const QByteArray& Bytes)
+{
+  // Step 1: the answers, or why the bytes cannot give them.
   std::unique_ptr<TAnswerFile> Read;
   try {
     Read = std::make_unique<TAnswerFile>(std::string(Bytes.constData(), std::size_t(Bytes.size())));
@@ -307,7 +333,7 @@ void TForm1::RunAnswerFile(const QString& Path)
     ShowErrorBox(this, Error.Message());
     return;
   }
-  // Step 3: the run.
+  // Step 2: the run.
   Execute(Read.get());
 }
 
@@ -389,7 +415,8 @@ bool TForm1::TakeFileDrag(QDropEvent* Event)
   Event->accept();
   // The run starts once the drop is over, not inside it.
   if (Event->type() == QEvent::Drop)
-    QMetaObject::invokeMethod(this, [this, Path] { RunAnswerFile(Path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, Path] { RunAnswerFile(Path); }, Qt::QueuedConnection);
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "Run.h"
 #include "history/RunHistory.h"
+#include "history/RunOutcome.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -53,6 +54,9 @@ public:
   // cannot be read, or is not an answer file, is refused with the error
   // box before any line is appended. Does nothing while a run is under way.
   void RunAnswerFile(const QString& Path);
+  // A run answered by Contents, an answer file's bytes, as RunAnswerFile
+  // runs a file's ("Executar com as linhas reordenadas" of "Convergência").
+  void RunAnswerText(const QByteArray& Contents);
   // Writes the answers of the last run to Path as an answer file; false,
   // after the error box, when they cannot be written.
   bool SaveAnswers(const QString& Path);
@@ -76,6 +80,8 @@ private:
 
   // One run, answered by File, or by the input dialog where File is null.
   void Execute(TAnswerFile* File);
+  // A run answered by Bytes, an answer file's, under way already (Running).
+  void RunAnswers(const QByteArray& Bytes);
   // The memo's context menu: its own commands, then the answer files'.
   void ShowMemoMenu(const QPoint& Position);
   // Whether Event drags one local file that a drop would run: accepts it
@@ -91,6 +97,9 @@ private:
   // nothing when the last run ended before its sweeps.
   std::optional<TRunStart> LastStart;
   std::int32_t LastSweepCount = 0;
+  // How the last run ended, as RunOutcomeOf tells it (none where an error
+  // outside the program's own ended it).
+  std::optional<TRunOutcome> LastOutcome;
   // While a run sweeps: set when the user asks to stop ("Parar", or by
   // closing the window, which also ends the program).
   bool Sweeping = false;

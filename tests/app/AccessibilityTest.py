@@ -5,7 +5,8 @@ Run by scripts/check-accessibility, which starts the program under Xvfb with
 Qt's AT-SPI bridge on. Walks the accessible tree, answers the first dialogs
 with synthesized keys, ends the run with an answer that is not a number and
 copies parts of the error box's text with clicks and Ctrl+C; then runs a
-system and opens "Convergência" from the keyboard.
+system and opens "Convergência" from the keyboard, and its pages of the
+criteria and of the methods.
 Usage: AccessibilityTest.py APPLICATION-NAME
 """
 import subprocess
@@ -237,6 +238,44 @@ def Main():
     Check("the check's first sentence",
           Heard[0].startswith("A matriz é estritamente diagonal dominante"), True)
     Check("the check has a sentence an item", len(Heard) >= 2, True)
+
+    # Step 8: the check laid out: its page's access key, the criteria a
+    # table whose cells read as the check writes them, the check's other
+    # lines an item each beside it.
+    PressKey(ord("c"), pyatspi.MODIFIER_ALT)  # Alt+C
+    Criteria = WaitFor("the criteria's table", lambda: Descendant(
+        History, pyatspi.ROLE_TABLE, "Critérios de convergência"))
+    Cells = [Cell.name for Cell in Children(Criteria)
+             if Cell.getRole() == pyatspi.ROLE_TABLE_CELL]
+    Check("the criteria's cells", Cells, ["1", "0", "0", "0", "Vale?", "Vale", "Vale", "Vale"])
+    Beside = WaitFor("the check's other lines", lambda: Descendant(
+        History, pyatspi.ROLE_LIST, "Raios espectrais, ordem das linhas e fim da execução"))
+    Lines = [Item.name for Item in Children(Beside) if Item.getRole() == pyatspi.ROLE_LIST_ITEM]
+    Check("the ending beside the criteria",
+          any(Line.startswith("O limite de 5 iterações foi atingido") for Line in Lines), True)
+
+    # Step 9: the methods' page: a table a method a row; a factor outside
+    # (0, 2) typed in the ω field is told in its description.
+    PressKey(ord("m"), pyatspi.MODIFIER_ALT)  # Alt+M
+    Methods = WaitFor("the methods' table", lambda: Descendant(
+        History, pyatspi.ROLE_TABLE, "Métodos comparados"))
+
+    def MethodNames():
+        Names = [Cell.name for Cell in Children(Methods)
+                 if Cell.getRole() == pyatspi.ROLE_TABLE_CELL]
+        return Names if len(Names) >= 12 else None
+    Names = WaitFor("the methods compared", MethodNames)
+    Check("the methods' rows", [Names[0], Names[4], Names[8].startswith("SOR")],
+          ["Gauss–Seidel (a ordem destas iterações)", "Jacobi", True])
+    PressKey(ord("f"), pyatspi.MODIFIER_ALT)  # Alt+F: the ω field
+    Field = WaitFor("the ω field's focus", lambda: next(
+        (Edit for Edit in [Descendant(History, pyatspi.ROLE_TEXT)]
+         if Edit is not None and Edit.getState().contains(pyatspi.STATE_FOCUSED)), None))
+    Field.queryEditableText().setTextContents("3")
+    Check("the ω field says why", WaitFor("the ω field's description", lambda: (
+        Field.description if Field.description else None)),
+        "ω deve estar entre 0 e 2, sem os extremos (0 < ω < 2).")
+
     PressKey(0xFF1B)  # Escape
     WaitFor("the history to close", lambda: None if Showing(History) else True)
 

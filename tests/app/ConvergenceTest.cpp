@@ -5,19 +5,24 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QScrollArea>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -129,6 +134,26 @@ double ContrastRatio(QColor One, QColor Other)
   return (std::max(A, B) + 0.05) / (std::min(A, B) + 0.05);
 }
 
+// The schemes the charts are held in: a light and two dark ones, each a
+// background and a text colour.
+void AddSchemes()
+{
+  QTest::addColumn<QColor>("Base");
+  QTest::addColumn<QColor>("Text");
+  QTest::newRow("light") << QColor(255, 255, 255) << QColor(0, 0, 0);
+  QTest::newRow("dark") << QColor(30, 30, 30) << QColor(230, 230, 230);
+  QTest::newRow("dark blue") << QColor(25, 35, 60) << QColor(220, 225, 235);
+}
+
+void UseScheme(QWidget& Widget, QColor Base, QColor Text)
+{
+  QPalette Palette = Widget.palette();
+  Palette.setColor(QPalette::Base, Base);
+  Palette.setColor(QPalette::Text, Text);
+  Palette.setColor(QPalette::WindowText, Text);
+  Widget.setPalette(Palette);
+}
+
 // Watches for a box while Act runs: its caption and text (the error box's,
 // or any other message box's).
 std::pair<QString, QString> ErrorBoxOf(const std::function<void()>& Act)
@@ -167,6 +192,103 @@ QByteArray Order100Sweeps(int Sweeps)
   return Text + "0\n";
 }
 
+// The worked example's answers, and systems of the course's exercises.
+const QStringList Worked = {"2", "4", "1", "1", "2", "3", "2", "25", "0", "0", "0,0001"};
+// x1 + 2·x2 = 3, 3·x1 + x2 = 4: dominant with its rows swapped.
+const QStringList Diverging = {"2", "1", "2", "3", "3", "1", "4", "100", "0", "0", "0,000001"};
+// Sassenfeld's criterion holds, the row criterion does not.
+const QStringList SassenfeldAlone = {"2", "1",  "0,5", "1,5", "2",     "2",
+                                     "4", "50", "0",   "0",   "0,0001"};
+const QStringList ZeroDiagonal = {"2", "0", "1", "1", "2", "3", "2", "25", "0", "0", "0,1"};
+// Jacobi converges, the in-place sweeps diverge; then the other way round.
+const QStringList JacobiAlone = {"3", "1", "2", "-2", "1",   "1", "1", "1", "3",
+                                 "2", "2", "1", "5",  "100", "0", "0", "0", "0,000001"};
+const QStringList GaussSeidelAlone = {"3",  "2",  "-1", "1", "1",   "2", "2", "2", "3",
+                                      "-1", "-1", "2",  "1", "100", "0", "0", "0", "0,000001"};
+
+// The console's run of Answers (a line each, "," the separator) with More
+// options: what it writes to standard error, and into the file that
+// Option (--report, --reorder, --trace) names.
+struct TConsoleFiles {
+  QString Err;
+  QByteArray File;
+};
+
+TConsoleFiles RunConsole(const QStringList& Answers, const QString& Option,
+                         const QStringList& More = {})
+{
+  QTemporaryDir Folder;
+  const QString Path = Folder.filePath(QStringLiteral("written"));
+  QProcess Console;
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert("LC_ALL", "C");
+  Console.setProcessEnvironment(Environment);
+  Console.start(QStringLiteral(JACOBI_CONSOLE), QStringList{"--decimal-separator", ",", "--check"} +
+                                                    More + QStringList{Option, Path});
+  Console.write((Answers.join(u'\n') + u'\n').toUtf8());
+  Console.closeWriteChannel();
+  if (!Console.waitForFinished(120000))
+    qFatal("the console did not finish");
+  TConsoleFiles Result{QString::fromUtf8(Console.readAllStandardError()), {}};
+  QFile Written(Path);
+  if (Written.open(QIODevice::ReadOnly))
+    Result.File = Written.readAll();
+  return Result;
+}
+
+QByteArray ReadAll(const QString& Path)
+{
+  QFile File(Path);
+  return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// A table's cells, a row a text, the cells between "|".
+QStringList TableRows(const QTableWidget* Table)
+{
+  QStringList Rows;
+  for (int Row = 0; Row < Table->rowCount(); ++Row) {
+    QStringList Cells;
+    for (int Column = 0; Column < Table->columnCount(); ++Column)
+      Cells += Table->item(Row, Column) != nullptr ? Table->item(Row, Column)->text() : QString();
+    Rows += Cells.join(u'|');
+  }
+  return Rows;
+}
+
+// A colour as a reader with a kind of colour blindness sees it (Machado,
+// Oliveira and Fernandes' matrices at full severity, on linear RGB), as
+// sRGB channels between 0 and 1.
+using TVision = std::array<std::array<double, 3>, 3>;
+const TVision Visions[] = {
+    {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+    {{{0.152286, 1.052583, -0.204868},
+      {0.114503, 0.786281, 0.099216},
+      {-0.003882, -0.048116, 1.051998}}},  // protanopia
+    {{{0.367322, 0.860646, -0.227968},
+      {0.280085, 0.672501, 0.047413},
+      {-0.011820, 0.042940, 0.968881}}},  // deuteranopia
+    {{{1.255528, -0.076749, -0.178779},
+      {-0.078411, 0.930809, 0.147602},
+      {0.004733, 0.691367, 0.303900}}},  // tritanopia
+};
+
+std::array<double, 3> SeenAs(QColor Colour, const TVision& Vision)
+{
+  const double Channels[] = {Colour.redF(), Colour.greenF(), Colour.blueF()};
+  std::array<double, 3> Linear{}, Seen{};
+  for (int K = 0; K < 3; ++K)
+    Linear[std::size_t(K)] =
+        Channels[K] <= 0.04045 ? Channels[K] / 12.92 : std::pow((Channels[K] + 0.055) / 1.055, 2.4);
+  for (std::size_t I = 0; I < 3; ++I) {
+    double Sum = 0;
+    for (std::size_t J = 0; J < 3; ++J)
+      Sum += Vision[I][J] * Linear[J];
+    Sum = std::clamp(Sum, 0.0, 1.0);
+    Seen[I] = Sum <= 0.0031308 ? 12.92 * Sum : 1.055 * std::pow(Sum, 1 / 2.4) - 0.055;
+  }
+  return Seen;
+}
+
 }  // namespace
 
 class ConvergenceTest : public QObject {
@@ -192,7 +314,8 @@ private slots:
     PickConvergenceFromTheMenu(*Form);
     QVERIFY(Form->Convergence != nullptr);
     QVERIFY(Form->Convergence->isVisible());
-    QCOMPARE(Form->Convergence->CheckText(), QStringLiteral("Nenhuma execução chegou às iterações."));
+    QCOMPARE(Form->Convergence->CheckText(),
+             QStringLiteral("Nenhuma execução chegou às iterações."));
     QVERIFY(!Form->Convergence->SaveButton->isEnabled());
   }
 
@@ -459,15 +582,11 @@ private slots:
   {
     QTest::addColumn<TValues>("Values");
     const double Nan = std::numeric_limits<double>::quiet_NaN(), Inf = HUGE_VAL;
-    QTest::newRow("the worked example")
-        << TValues{{Nan, 2}, {0.5, 0.5}, {0.125, 0.0833}};
-    QTest::newRow("divergence past 1E35")
-        << TValues{{Nan, 1}, {1e10, 1e20}, {1e40, 1e80}};
+    QTest::newRow("the worked example") << TValues{{Nan, 2}, {0.5, 0.5}, {0.125, 0.0833}};
+    QTest::newRow("divergence past 1E35") << TValues{{Nan, 1}, {1e10, 1e20}, {1e40, 1e80}};
     QTest::newRow("the whole double range, zero and beyond")
-        << TValues{
-               {Nan, 1e-300}, {1e300, Inf}, {Inf, 0}, {0, 5e-324}, {1.7e308, 1}};
-    QTest::newRow("millions") << TValues{
-        {Nan, 1e6}, {2.5e6, 3e6}, {1e7, 9.9e6}};
+        << TValues{{Nan, 1e-300}, {1e300, Inf}, {Inf, 0}, {0, 5e-324}, {1.7e308, 1}};
+    QTest::newRow("millions") << TValues{{Nan, 1e6}, {2.5e6, 3e6}, {1e7, 9.9e6}};
     QTest::newRow("zeros alone") << TValues{{Nan, 0}, {0, 0}};
   }
 
@@ -484,15 +603,15 @@ private slots:
     const QRegularExpression PowerOfTen(QStringLiteral("^(1E-?[0-9]+|0,0{0,2}1|10{0,15})$"));
     for (std::size_t K = 0; K < Ticks.size(); ++K) {
       const TChartTick& Tick = Ticks[K];
-      const bool Band = Tick.Text == QStringLiteral("0") ||
-                        Tick.Text == QStringLiteral(">1,79769313486232E308");
+      const bool Band =
+          Tick.Text == QStringLiteral("0") || Tick.Text == QStringLiteral(">1,79769313486232E308");
       QVERIFY2(Band || PowerOfTen.match(Tick.Text).hasMatch(), qPrintable(Tick.Text));
       QVERIFY2(Metrics.horizontalAdvance(Tick.Text) <= Plot.left() - 6, qPrintable(Tick.Text));
       QVERIFY(Tick.Y >= Plot.top() && Tick.Y <= Plot.bottom());
       if (K > 0)
         QVERIFY(Tick.Y - Ticks[K - 1].Y >= Metrics.height());
-      const double Value = Tick.Text.startsWith(u'>') ? HUGE_VAL
-                                                      : QString(Tick.Text).replace(u',', u'.').toDouble();
+      const double Value =
+          Tick.Text.startsWith(u'>') ? HUGE_VAL : QString(Tick.Text).replace(u',', u'.').toDouble();
       QCOMPARE(Chart.ValueY(Value), Tick.Y);
     }
     // Each value inside the plot, a larger one higher.
@@ -513,25 +632,14 @@ private slots:
   // In a light and a dark scheme, read from the pixels drawn: the axes and
   // their texts at least 4.5:1 against the background, every other colour
   // drawn at least 3:1.
-  void chartColoursStandOut_data()
-  {
-    QTest::addColumn<QColor>("Base");
-    QTest::addColumn<QColor>("Text");
-    QTest::newRow("light") << QColor(255, 255, 255) << QColor(0, 0, 0);
-    QTest::newRow("dark") << QColor(30, 30, 30) << QColor(230, 230, 230);
-    QTest::newRow("dark blue") << QColor(25, 35, 60) << QColor(220, 225, 235);
-  }
+  void chartColoursStandOut_data() { AddSchemes(); }
 
   void chartColoursStandOut()
   {
     QFETCH(QColor, Base);
     QFETCH(QColor, Text);
     TChangeChart Chart;
-    QPalette Palette = Chart.palette();
-    Palette.setColor(QPalette::Base, Base);
-    Palette.setColor(QPalette::Text, Text);
-    Palette.setColor(QPalette::WindowText, Text);
-    Chart.setPalette(Palette);
+    UseScheme(Chart, Base, Text);
     Chart.resize(Chart.sizeHint());
     const double Nan = std::numeric_limits<double>::quiet_NaN();
     Chart.SetHistory(MadeHistory({{Nan, 2}, {0.5, 0.5}, {0.125, 0.0833}, {0.02, 0.0139}}), U',');
@@ -585,6 +693,380 @@ private slots:
     QCOMPARE(Window->size(), QSize(500, 340));
     QVERIFY(Window->Chart->geometry().bottom() < Window->Table->geometry().top());
     QVERIFY(Window->Chart->height() >= Window->Chart->minimumHeight());
+  }
+
+  // The check's page: α, α' and β a row, as the check writes them, each
+  // criterion's verdict below; beside them the check's other lines. The
+  // check is the console's for the same run, every line of it on the page.
+  void checkLaidOut_data()
+  {
+    QTest::addColumn<QStringList>("Answers");
+    QTest::addColumn<QStringList>("Rows");
+    QTest::newRow("the worked example")
+        << Worked
+        << QStringList{"1|0,25|0,5|0,25",
+                       "2|≈ 0,666666666666667|≈ 0,333333333333333|≈ 0,166666666666667",
+                       "Vale?|Vale|Vale|Vale"};
+    QTest::newRow("Sassenfeld's alone")
+        << SassenfeldAlone
+        << QStringList{"1|0,5|2|0,5", "2|1|0,25|0,5", "Vale?|Não vale|Não vale|Vale"};
+    QTest::newRow("a zero diagonal")
+        << ZeroDiagonal
+        << QStringList{"1|sem valor|sem valor|sem valor",
+                       "2|≈ 0,666666666666667|≈ 0,333333333333333|sem valor",
+                       "Vale?|Não vale|Não vale|Não vale"};
+    QTest::newRow("order 1, no sweeps") << QStringList{"1", "2", "4", "0", "7", "0"}
+                                        << QStringList{"1|0|0|0", "Vale?|Vale|Vale|Vale"};
+    QTest::newRow("order 0") << QStringList{"0", "5", "0"} << QStringList{};
+  }
+
+  void checkLaidOut()
+  {
+    QFETCH(QStringList, Answers);
+    QFETCH(QStringList, Rows);
+    Run(Answers);
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->Ready());
+    QCOMPARE(TableRows(Window->Criteria), Rows);
+    const QString Text = Window->CheckText();
+    QVERIFY(RunConsole(Answers, "--report").Err.endsWith(Text + u'\n'));
+    QStringList CriteriaLines, Others;
+    for (const QString& Line : Text.split(u'\n'))
+      (Line.startsWith(QStringLiteral("Critério ")) ? CriteriaLines : Others) += Line;
+    QCOMPARE(CriteriaLines.size(), Rows.isEmpty() ? 0 : 3);
+    QCOMPARE(Window->Criteria->accessibleDescription(), CriteriaLines.join(u'\n'));
+    QCOMPARE(Window->CheckBeside->Lines(), Others);
+  }
+
+  // How the main window says the run ended is what the check tells: a run
+  // stopped before a sweep that would have failed is a stopped one, not
+  // that failure; the same start with another ending is another history.
+  void theOutcomeGivenIsTheChecks()
+  {
+    TRunStart Start;
+    Start.Order = 1;
+    Start.MaxIterations = 10;
+    Start.Tolerance = 0.1;
+    Start.A = {0};
+    Start.B = {1};
+    Start.X = {0};
+    TRunOutcome Stopped;
+    Stopped.Kind = TRunEndKind::Stopped;
+    TConvergenceWindow Window;
+    Window.Load(Start, 0, U',', &Stopped);
+    QTRY_VERIFY(Window.Ready());
+    QVERIFY2(Window.CheckText().contains(QStringLiteral("As iterações foram paradas após 0")),
+             qPrintable(Window.CheckText()));
+    QVERIFY(Window.Holds(Start, 0, U',', &Stopped));
+    QVERIFY(!Window.Holds(Start, 0, U','));
+    Window.Load(Start, 0, U',');
+    QTRY_VERIFY(Window.Ready());
+    QVERIFY(Window.CheckText().contains(QStringLiteral("terminou com um erro de ponto flutuante")));
+  }
+
+  // "Salvar relatório…": the console's --report, byte for byte, for the
+  // same run and ω; saved, the same bytes.
+  void reportIsTheConsoles_data()
+  {
+    QTest::addColumn<QStringList>("Answers");
+    QTest::addColumn<QString>("Omega");
+    QTest::newRow("the worked example") << Worked << QString();
+    QTest::newRow("the worked example, ω typed") << Worked << QStringLiteral("1,5");
+    QTest::newRow("Sassenfeld's alone") << SassenfeldAlone << QString();
+    QTest::newRow("a limit of 2 with ρ = 0,1")
+        << QStringList{"2", "1", "10", "0", "0,01", "1", "1", "2", "0", "0", "0,0001"} << QString();
+    QTest::newRow("slow, cut to 100 sweeps")
+        << QStringList{"2", "100", "99", "199", "99", "100", "199", "100", "0", "0", "1E-12"}
+        << QString();
+    QTest::newRow("diverging") << Diverging << QString();
+    QTest::newRow("an overflow") << QStringList{"2", "1",    "2", "3", "3", "1",
+                                                "4", "1000", "0", "0", "0"}
+                                 << QString();
+    QTest::newRow("a zero diagonal") << ZeroDiagonal << QString();
+    QTest::newRow("order 1, no sweeps") << QStringList{"1", "2", "4", "0", "7", "0"} << QString();
+    QTest::newRow("order 0") << QStringList{"0", "5", "0"} << QString();
+    QTest::newRow("Jacobi alone converges") << JacobiAlone << QStringLiteral("0,75");
+  }
+
+  void reportIsTheConsoles()
+  {
+    QFETCH(QStringList, Answers);
+    QFETCH(QString, Omega);
+    Run(Answers);
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->MethodsReady());
+    QStringList More;
+    if (!Omega.isEmpty()) {
+      Window->Pages->setCurrentIndex(2);
+      Window->OmegaEdit->clear();
+      QTest::keyClicks(Window->OmegaEdit, Omega);
+      QTest::keyClick(Window->OmegaEdit, Qt::Key_Return);
+      QVERIFY(Window->Comparing());
+      QTRY_VERIFY(Window->MethodsReady());
+      More = QStringList{"--omega", Omega};
+    }
+    const QByteArray Console = RunConsole(Answers, "--report", More).File;
+    QVERIFY(Console.endsWith("}\n"));
+    QCOMPARE(QByteArray::fromStdString(Window->ReportText()), Console);
+    QVERIFY(Window->ReportButton->isEnabled());
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("relatorio.json"));
+    QVERIFY(Window->SaveReport(Path));
+    QCOMPARE(ReadAll(Path), Console);
+  }
+
+  // Where the rows can be reordered, the reordered system is the console's
+  // --reorder file; "Executar com as linhas reordenadas" runs it at once,
+  // and the window shows that run.
+  void reorderedSystemRunsAtOnce()
+  {
+    Run(Diverging);
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->Ready());
+    QVERIFY(Window->CheckText().contains(QStringLiteral(
+        "Trocando as linhas 1 e 2, a matriz fica estritamente diagonal dominante.")));
+    const QByteArray Reordered = RunConsole(Diverging, "--reorder").File;
+    QCOMPARE(QByteArray::fromStdString(Window->ReorderedText()), Reordered);
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("reordenado.txt"));
+    QVERIFY(Window->SaveReordered(Path));
+    QCOMPARE(ReadAll(Path), Reordered);
+    Window->Pages->setCurrentIndex(1);
+    QVERIFY(Window->RunReorderedButton->isEnabled());
+    Window->RunReorderedButton->click();
+    QTRY_VERIFY(Form->Memo1->toPlainText().contains(QStringLiteral("a[1,1]= 3")));
+    QTRY_VERIFY(Window->Ready());
+    QVERIFY(Window->CheckText().startsWith(
+        QStringLiteral("A matriz é estritamente diagonal dominante")));
+    QVERIFY(
+        Window->CheckText().contains(QStringLiteral("A tolerância foi atingida na iteração 9")));
+    // Dominant already: nothing to reorder.
+    QVERIFY(!Window->RunReorderedButton->isEnabled());
+    QVERIFY(!Window->SaveReorderedButton->isEnabled());
+    QVERIFY(Window->ReorderedText().empty());
+  }
+
+  // The methods side by side: how each ended, its last iterate, its
+  // observed rate beside its radius; the table of the one chosen, the
+  // console's --trace --method.
+  void methodsSideBySide_data()
+  {
+    QTest::addColumn<QStringList>("Answers");
+    QTest::addColumn<QStringList>("Endings");
+    QTest::newRow("the worked example")
+        << Worked
+        << QStringList{"tolerância atingida na iteração 6", "tolerância atingida na iteração 11",
+                       "tolerância atingida na iteração"};
+    QTest::newRow("Jacobi alone converges")
+        << JacobiAlone << QStringList{"limite de 100", "tolerância", "limite de 100"};
+    QTest::newRow("the in-place sweeps alone converge")
+        << GaussSeidelAlone << QStringList{"tolerância", "limite de 100", "tolerância"};
+    QTest::newRow("a zero diagonal")
+        << ZeroDiagonal
+        << QStringList{"erro na iteração 1, linha 1: Floating point division by zero",
+                       "erro na iteração 1, linha 1: Floating point division by zero",
+                       "erro na iteração 1, linha 1: Floating point division by zero"};
+  }
+
+  void methodsSideBySide()
+  {
+    QFETCH(QStringList, Answers);
+    QFETCH(QStringList, Endings);
+    Run(Answers);
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->MethodsReady());
+    const QTableWidget* Methods = Window->Methods;
+    QCOMPARE(Methods->rowCount(), 3);
+    const TMethodComparison& Comparison = *Window->Comparison();
+    for (int Row = 0; Row < 3; ++Row) {
+      const TMethodResult& Method = Comparison.Methods[std::size_t(Row)];
+      QVERIFY2(Methods->item(Row, 1)->text().startsWith(Endings[Row]),
+               qPrintable(Methods->item(Row, 1)->text()));
+      for (std::size_t I = 0; I < Method.Replay.X.size(); ++I)
+        QCOMPARE(Window->LastIterates->item(int(I), Row + 1)->text(),
+                 QString::fromStdString(HistoryNumberText(Method.Replay.X[I], U',')));
+      if (Method.HasRadius && Method.Radius.State == TRadiusState::Computed)
+        QCOMPARE(Methods->item(Row, 3)->text(),
+                 QStringLiteral("≈ ") +
+                     QString::fromStdString(HistoryNumberText(Method.Radius.Value, U',')));
+    }
+    // The comparison's lines, as the console's --check --method writes them.
+    const QString Err = RunConsole(Answers, "--trace", {"--method", "jacobi"}).Err;
+    QVERIFY(Err.endsWith(Window->MethodLines->Lines().join(u'\n') + u'\n'));
+    // The chart has the three, in their colours and dashes.
+    QCOMPARE(Window->MethodsChart->Series().size(), std::size_t(3));
+    for (const int Chosen : {1, 2}) {
+      Window->MethodChoice->setCurrentIndex(Chosen);
+      const QString Name = Chosen == 1 ? QStringLiteral("jacobi") : QStringLiteral("sor");
+      QCOMPARE(QByteArray::fromStdString(Window->MethodCsv()),
+               RunConsole(Answers, "--trace", {"--method", Name}).File);
+    }
+  }
+
+  // The worked example's first two Jacobi sweeps in the method's table; the
+  // plane: the solution where the lines cross, the in-place sweeps'
+  // staircase, Jacobi's straight steps.
+  void workedExampleJacobiAndThePlane()
+  {
+    Run(Worked);
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->MethodsReady());
+    Window->MethodChoice->setCurrentIndex(1);
+    const QAbstractItemModel* Model = Window->MethodTable->model();
+    QCOMPARE(Model->index(1, 1).data().toString(), QStringLiteral("0,25"));
+    QCOMPARE(Model->index(1, 2).data().toString(), QStringLiteral("0,666666666666667"));
+    QCOMPARE(Model->index(2, 1).data().toString(), QStringLiteral("0,0833333333333333"));
+    QCOMPARE(Model->index(2, 2).data().toString(), QStringLiteral("0,5"));
+
+    QVERIFY(!Window->Plane->isHidden());
+    double X1 = 0, X2 = 0;
+    QVERIFY(Window->Plane->Solution(X1, X2));
+    QCOMPARE(X1, 0.1);
+    QCOMPARE(X2, 0.6);
+    const std::vector<QPointF> Staircase = Window->Plane->PathPoints(0);
+    QCOMPARE(Staircase[0], QPointF(0, 0));
+    QCOMPARE(Staircase[1], QPointF(0.25, 0));
+    QCOMPARE(Staircase[2], QPointF(0.25, 0.5));
+    const std::vector<QPointF> Zigzag = Window->Plane->PathPoints(1);
+    QCOMPARE(Zigzag[1], QPointF(0.25, 2.0 / 3));
+    QCOMPARE(Zigzag[2], QPointF(1.0 / 12, 0.5));
+    const QRectF Plot = Window->Plane->PlotArea();
+    for (const QPointF& Point : {QPointF(0, 0), QPointF(X1, X2), Staircase.back(), Zigzag.back()})
+      QVERIFY(Plot.contains(Window->Plane->PointAt(Point.x(), Point.y())));
+    QVERIFY(Window->Plane->accessibleDescription().contains(QStringLiteral("x1 ≈ 0,1, x2 ≈ 0,6")));
+    // No plane beyond order 2.
+    Run(JacobiAlone);
+    QTRY_VERIFY(Window->MethodsReady());
+    QVERIFY(Window->Plane->isHidden());
+  }
+
+  // The ω field: the optimum estimate offered, labelled so; a text that is
+  // no factor of SOR says why beside the field and nothing runs.
+  void omegaField_data()
+  {
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QString>("Why");
+    QTest::addColumn<double>("Omega");
+    QTest::newRow("1,5") << "1,5" << QString() << 1.5;
+    QTest::newRow("with a point and spaces") << " 0.25 " << QString() << 0.25;
+    QTest::newRow("an exponent") << "125e-2" << QString() << 1.25;
+    QTest::newRow("2") << "2"
+                       << "entre 0 e 2" << 0.0;
+    QTest::newRow("0") << "0"
+                       << "entre 0 e 2" << 0.0;
+    QTest::newRow("negative") << "-0,5"
+                              << "entre 0 e 2" << 0.0;
+    QTest::newRow("rounds to 2") << "1,99999999999999999999"
+                                 << "entre 0 e 2" << 0.0;
+    QTest::newRow("beyond the range") << "1e400"
+                                      << "entre 0 e 2" << 0.0;
+    QTest::newRow("a word") << "abc"
+                            << "não é um número" << 0.0;
+    QTest::newRow("nan") << "nan"
+                         << "não é um número" << 0.0;
+    QTest::newRow("two separators") << "1,2,3"
+                                    << "não é um número" << 0.0;
+    QTest::newRow("empty") << ""
+                           << "Digite o fator" << 0.0;
+  }
+
+  void omegaField()
+  {
+    QFETCH(QString, Typed);
+    QFETCH(QString, Why);
+    QFETCH(double, Omega);
+    Run(Worked);
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->MethodsReady());
+    // Offered: the optimum estimate, exactly, and labelled an estimate.
+    const TMethodComparison* Offered = Window->Comparison();
+    QVERIFY(Offered->HasOptimumOmega);
+    const double Optimum = Offered->OptimumOmega;
+    QCOMPARE(Offered->Methods[2].Replay.Omega, Optimum);
+    QCOMPARE(ReadOmegaField(Window->OmegaEdit->text(), U',').Omega, Optimum);
+    QVERIFY(Window->OptimumNote->text().startsWith(QStringLiteral("Estimativa do ω ótimo")));
+
+    Window->Pages->setCurrentIndex(2);
+    Window->OmegaEdit->clear();
+    QTest::keyClicks(Window->OmegaEdit, Typed);
+    QTest::keyClick(Window->OmegaEdit, Qt::Key_Return);
+    QCOMPARE(Window->OmegaError->isHidden(), Why.isEmpty());
+    QVERIFY2(Window->OmegaError->text().contains(Why), qPrintable(Window->OmegaError->text()));
+    QCOMPARE(Window->OmegaEdit->accessibleDescription(), Window->OmegaError->text());
+    if (!Why.isEmpty()) {
+      QVERIFY(!Window->Comparing());
+      QCOMPARE(Window->Comparison(), Offered);
+      QVERIFY(!Window->CompareButton->isEnabled());
+      return;
+    }
+    QTRY_VERIFY(Window->MethodsReady());
+    QCOMPARE(Window->Comparison()->Methods[2].Replay.Omega, Omega);
+    // "Usar a estimativa" brings the optimum back.
+    Window->OptimumButton->click();
+    QTRY_VERIFY(Window->MethodsReady());
+    QCOMPARE(Window->Comparison()->Methods[2].Replay.Omega, Optimum);
+  }
+
+  // The replays run away from the window: a new run and closing the window
+  // cancel them; reopened, the window compares them again.
+  void replaysAreCancelled()
+  {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("long.txt"));
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(Order100Sweeps(20000));
+    File.close();
+    Form->RunAnswerFile(Path);
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY_WITH_TIMEOUT(Window->Comparing(), 60000);
+    Window->close();
+    QVERIFY(!Window->Comparing());
+    QVERIFY(!Window->MethodsReady());
+    PickConvergenceFromTheMenu(*Form);
+    QVERIFY(Window->Ready());
+    QVERIFY(Window->Comparing());
+    Run(Worked);
+    QTRY_VERIFY(Window->MethodsReady());
+    QCOMPARE(Window->Comparison()->Methods[0].Replay.SweepCount, 6);
+  }
+
+  // The methods' colours: at least 3:1 against the background in a light
+  // and a dark scheme, as the run's chart holds them, and apart from each
+  // other for readers of every kind of colour blindness; their dashes
+  // differ too.
+  void methodColoursStandApart_data() { AddSchemes(); }
+
+  void methodColoursStandApart()
+  {
+    QFETCH(QColor, Base);
+    QFETCH(QColor, Text);
+    TChangeChart Chart;
+    UseScheme(Chart, Base, Text);
+    std::vector<TChartSeries> Lines;
+    for (int Method = 0; Method < 3; ++Method)
+      Lines.push_back(MethodSeries(Method));
+    Chart.SetSeries(Lines, U',');
+    for (int One = 0; One < 3; ++One) {
+      QVERIFY(ContrastRatio(Chart.SeriesColour(One), Base) >= 3);
+      for (int Other = One + 1; Other < 3; ++Other) {
+        QVERIFY(Lines[std::size_t(One)].Style != Lines[std::size_t(Other)].Style);
+        for (const TVision& Vision : Visions) {
+          const auto A = SeenAs(Chart.SeriesColour(One), Vision);
+          const auto B = SeenAs(Chart.SeriesColour(Other), Vision);
+          const double Apart = std::hypot(A[0] - B[0], A[1] - B[1], A[2] - B[2]);
+          QVERIFY2(Apart >= 0.3,
+                   qPrintable(QStringLiteral("%1 and %2: %3").arg(One).arg(Other).arg(Apart)));
+        }
+      }
+    }
   }
 
 private:
