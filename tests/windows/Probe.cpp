@@ -4,6 +4,7 @@
 //   probe window            the main window: its client area and controls
 //   probe memo              the text of Memo1, exactly
 //   probe focus             which control has the keyboard focus
+//   probe memofont COUNT    where Memo1 puts its first line's characters
 //   probe start SHOW PATH   starts PATH with the show command SHOW, and
 //                           waits until it ends
 //   probe dialog [AFTER]    the input dialog (a new one, not AFTER), with
@@ -158,6 +159,44 @@ int ShowWindowState()
       Print("Memo1.limit", static_cast<long long>(SendMessageW(Child, EM_GETLIMITTEXT, 0, 0)));
     }
   }
+  return 0;
+}
+
+// Memo1's font, from where it puts the characters of its first line: the
+// advance of the line's first Count characters and the height of a line,
+// beside those of "Times New Roman" at 16 pixels (the font handle of
+// another process cannot be read).
+int ShowMemoFont(int Count)
+{
+  const HWND Form = WaitFor(MainWindow);
+  if (Form == nullptr)
+    return 1;
+  const HWND Memo = GetWindow(Form, GW_CHILD);
+  const std::wstring Text = TextOf(Memo);
+  const std::size_t Break = Text.find(L"\r\n");
+  if (Break == std::wstring::npos || std::size_t(Count) > Break)
+    return 1;
+  const auto Place = [Memo](std::size_t Index) {
+    const LRESULT Point = SendMessageW(Memo, EM_POSFROMCHAR, WPARAM(Index), 0);
+    return POINT{short(LOWORD(Point)), short(HIWORD(Point))};
+  };
+  const POINT First = Place(0), After = Place(std::size_t(Count)), Next = Place(Break + 2);
+  const HFONT Font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, L"Times New Roman");
+  const HDC Context = GetDC(nullptr);
+  const HGDIOBJ Previous = SelectObject(Context, Font);
+  SIZE Extent;
+  GetTextExtentPoint32W(Context, Text.data(), Count, &Extent);
+  TEXTMETRICW Metrics;
+  GetTextMetricsW(Context, &Metrics);
+  SelectObject(Context, Previous);
+  ReleaseDC(nullptr, Context);
+  DeleteObject(Font);
+  Print("advance", After.x - First.x);
+  Print("expected.advance", Extent.cx);
+  Print("lineheight", Next.y - First.y);
+  Print("expected.lineheight", Metrics.tmHeight);
   return 0;
 }
 
@@ -335,6 +374,8 @@ int wmain(int Count, wchar_t** Arguments)
     return ShowMemo();
   if (Command == L"focus")
     return ShowFocus();
+  if (Command == L"memofont" && Count > 2)
+    return ShowMemoFont(int(std::wcstol(Arguments[2], nullptr, 10)));
   if (Command == L"start" && Count > 3)
     return Start(Arguments[2], Arguments[3]);
   if (Command == L"dialog")

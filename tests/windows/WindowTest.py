@@ -85,6 +85,10 @@ class TSession:
             raise
 
     def Start(self, StartCommand):
+        # The prefix's programs start again on this display: wine's desktop
+        # process takes the display of the program that starts it.
+        subprocess.run(['wineserver', '-k'], env=self.Env, stderr=subprocess.DEVNULL, check=False)
+        subprocess.run(['wineserver', '-w'], env=self.Env, check=False)
         # The user's decimal symbol, as the regional settings give it.
         self.Wine('reg', 'add', r'HKCU\Control Panel\International', '/v', 'sDecimal', '/d',
                   self.Separator, '/f')
@@ -248,6 +252,11 @@ class WindowTest(unittest.TestCase):
         Memo = S.Memo()
         self.assertEqual(Memo, NativeRun(WorkedAnswers)[0])
         self.assertIn('x1=0,100019290123457\r\n', Memo)
+        # Set in Times New Roman at 16 pixels: "A ordem da matriz é " as
+        # wide, a line as high.
+        Font = Parse(S.Probe('memofont', '20'))
+        self.assertEqual((Font['advance'], Font['lineheight']),
+                         (Font['expected.advance'], Font['expected.lineheight']))
 
     def test_3_cancel_ends_the_run_with_the_error_box(self):
         S = self.Session
