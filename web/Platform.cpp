@@ -548,6 +548,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int MethodsReplay(double Omega)
   }
   for (const TMethodResult& Result : Comparison.Methods) {
     const TMethodReplay& Replay = Result.Replay;
+    // Each method's texts and CSV take a tenth of a second at order 100:
+    // the page has its turn between them.
+    if (!Monitor.ContinueSweeps(Replay.SweepCount, Replay.SweepCount))
+      return 0;
     std::vector<std::string> Texts{
         MethodName(Replay.Method), MethodEndingName(Replay.Ending),
         MethodEndingText(Replay, Run.Separator),

@@ -223,7 +223,13 @@ TMethodReplay ReplayMethod(TMethod Method, double Omega, const TRunStart& Start,
   const bool Relaxed = Method == TMethod::Sor && Omega != 1;
   std::vector<double> Before(std::size_t(MaxOrder) + 1);
   std::deque<TLaterSweep> Later;
+  // The monitor is asked about once a millisecond of work: a sweep, or a
+  // record's residual, which costs as much.
   TMonitorSchedule Schedule(Order);
+  const auto LookIn = [&](std::int32_t Done) {
+    if (Schedule.Due() && Monitor != nullptr && !Monitor->ContinueSweeps(Done, Start.MaxIterations))
+      throw EIterationStopped(Done);
+  };
   // A bound of max|x| over every value the sweeps have held: while it stays
   // within SafeX no row sum can leave the double range, and the sums skip
   // their overflow tests (as the reference's sweeps do).
@@ -266,19 +272,22 @@ TMethodReplay ReplayMethod(TMethod Method, double Omega, const TRunStart& Start,
     const double Change = Abs(Largest) < DoubleOverflowBound ? RoundToDouble(Largest) : HUGE_VAL;
     if (K <= HistoryFirstSweeps) {
       History.Sweeps.push_back(RecordOf(*System, Change, SafeX));
+      LookIn(System->SweepCount);
     } else {
-      if (Later.size() == std::size_t(HistoryLastSweeps))
+      // The oldest of the last sweeps gives its room to the newest.
+      TLaterSweep Newest{std::int32_t(K), {}, Change};
+      if (Later.size() == std::size_t(HistoryLastSweeps)) {
+        Newest.X = std::move(Later.front().X);
         Later.pop_front();
-      Later.push_back({std::int32_t(K), std::vector<double>(System->X + 1, System->X + 1 + Order),
-                       Change});
+      }
+      Newest.X.assign(System->X + 1, System->X + 1 + Order);
+      Later.push_back(std::move(Newest));
     }
     if (System->ConvergedCount == Order) {
       Replay.Ending = TMethodEndKind::Tolerance;
       break;
     }
-    if (Schedule.Due() && Monitor != nullptr &&
-        !Monitor->ContinueSweeps(System->SweepCount, Start.MaxIterations))
-      throw EIterationStopped(System->SweepCount);
+    LookIn(System->SweepCount);
   }
 
   // Step 3: the last sweeps' records, and the last iterate.
@@ -289,6 +298,7 @@ TMethodReplay ReplayMethod(TMethod Method, double Omega, const TRunStart& Start,
     std::copy(Sweep.X.begin(), Sweep.X.end(), System->X + 1);
     System->SweepCount = Sweep.Sweep;
     History.Sweeps.push_back(RecordOf(*System, Sweep.Change, SafeX));
+    LookIn(Replay.SweepCount);
   }
   return Replay;
 }

@@ -2,9 +2,9 @@
 // the speed benchmark (tolerance 0, every sweep made; orders 10, 30 and 100,
 // bench/order100-input.sh's system made for each order), each run from an
 // answer file ("Abrir respostas…"), then the section opened: the time until
-// its history shows (the module sweeps the system again) beside the run's
-// own sweeps (the page's measure "Sweeps"), and the longest task and frame
-// gap meanwhile (the page stays answering when no task is long); after the
+// its history shows (the module sweeps the system again) and until the
+// three methods' comparison is done, beside the run's own sweeps (the
+// page's measure "Sweeps"), and the longest task and frame gap meanwhile (the page stays answering when no task is long); after the
 // order-100 run, every page of the table shown in turn and the table
 // scrolled, with the longest task and frame gap. Times are printed, never
 // checked: the machine is shared.
@@ -51,7 +51,7 @@ await Page.waitForSelector('#Button2:not([disabled])');
 const Folder = mkdtempSync(join(tmpdir(), 'jacobi-history-'));
 const Ms = (Value) => `${Value.toFixed(0)} ms`;
 console.log(`== ${cpus()[0].model}, ${cpus().length} processors; node ${process.version}`);
-console.log('order    sweeps  run sweeps   history  history/run  longest task  longest frame gap');
+console.log('order    sweeps  run sweeps   history  history/run   methods  methods/run  longest task  longest frame gap');
 
 for (const Run of Runs) {
   // Step 1: the run, from an answer file, the section closed.
@@ -78,11 +78,15 @@ for (const Run of Runs) {
     let LongestGap = 0;
     let Last = performance.now();
     const Start = Last;
+    let History;
     const Frame = (Now) => {
       LongestGap = Math.max(LongestGap, Now - Last);
       Last = Now;
-      if (window.JacobiConvergence.Current() && document.getElementById('HistoryStatus').textContent === '')
-        Resolve({Time: performance.now() - Start, LongestGap, LongestTask: window.LongestTask});
+      if (History === undefined && window.JacobiConvergence.Current() &&
+          document.getElementById('HistoryStatus').textContent === '')
+        History = performance.now() - Start;
+      if (History !== undefined && window.JacobiConvergence.Methods().State === 'done')
+        Resolve({Time: History, Methods: performance.now() - Start, LongestGap, LongestTask: window.LongestTask});
       else
         requestAnimationFrame(Frame);
     };
@@ -91,7 +95,8 @@ for (const Run of Runs) {
   }));
   console.log(`${String(Run.Order).padStart(5)} ${String(Run.Sweeps).padStart(9)} ` +
               `${Ms(RunTime).padStart(11)} ${Ms(Opened.Time).padStart(9)} ` +
-              `${(Opened.Time / RunTime).toFixed(2).padStart(11)}x ${Ms(Opened.LongestTask).padStart(13)} ` +
+              `${(Opened.Time / RunTime).toFixed(2).padStart(11)}x ${Ms(Opened.Methods).padStart(9)} ` +
+              `${(Opened.Methods / RunTime).toFixed(2).padStart(11)}x ${Ms(Opened.LongestTask).padStart(13)} ` +
               `${Ms(Opened.LongestGap).padStart(18)}`);
 }
 rmSync(Folder, {recursive: true, force: true});
