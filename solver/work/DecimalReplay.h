@@ -98,10 +98,12 @@ struct TDecimalReplay {
   // run's history, sweeps past HistoryFirstSweeps are kept only for the
   // last HistoryLastSweeps.
   std::vector<TDecimalRecord> Sweeps;
-  // The first sweep whose iterate differs, in the arithmetic's digits,
-  // from the run's (each of the run's doubles rounded as the arithmetic
-  // rounds); 0 where none does among the sweeps both keep. FirstRow: the
-  // first such component.
+  // The first sweep (0 the initial guess) whose iterate differs, in the
+  // arithmetic's digits, from the run's, each of the run's doubles rounded
+  // to those digits to nearest (half away from zero), as a display shows
+  // it; FirstDifferenceRow its first such component. Differs false where
+  // none does among the sweeps both keep.
+  bool Differs = false;
   std::int32_t FirstDifference = 0;
   std::int32_t FirstDifferenceRow = 0;
 };
