@@ -90,6 +90,9 @@ class InstallerTest(unittest.TestCase):
                            Input=Input)
         self.assertEqual((Status, Out), (Native.returncode, Native.stdout))
 
+        self.assertEqual(Wine(os.path.join(Programs, 'jacobi.exe'), '--version'),
+                         (0, f'jacobi {Version}\n'.encode()))
+
         # The uninstaller runs from a copy of itself, and so ends before its
         # work does: what it removes is waited for.
         self.assertEqual(Wine(os.path.join(Programs, 'desinstalar.exe'), '/S')[0], 0)

@@ -13,6 +13,7 @@ prefix's WINEPREFIX (scripts/test-windows sets them all).
 """
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -333,6 +334,39 @@ class WindowTest(unittest.TestCase):
             S.Probe('gone', 'filedialog')
             with open(Saved, encoding='utf-8') as File:
                 self.assertEqual(File.read(), ''.join(A + '\n' for A in Answers))
+
+    def test_6_typed_text_stays_and_the_run_appends_below_it(self):
+        S = self.Session
+        S.Focus('Memo1')
+        S.Type('abc')
+        S.Execute()
+        S.Answer(WorkedAnswers)
+        # The typed line had no break: the run's lines begin with one until
+        # its first empty line, which only ends the line before it.
+        Memo = 'abc'
+        for Line in NativeRun(WorkedAnswers)[0].split('\r\n')[:-1]:
+            Memo = Memo + Line + '\r\n' if Memo.endswith('\r\n') else Memo + '\r\n' + Line
+        self.assertEqual(S.Memo(), Memo)
+        self.assertIn('25\r\n\r\nSolução inicial', Memo)
+        self.assertNotIn('\r\n\r\nNúmero', Memo)
+        S.Press('Button1')
+        self.assertEqual(S.Memo(), '')
+
+
+class TitleTest(unittest.TestCase):
+    def test_the_error_boxs_title_comes_from_the_executables_name(self):
+        with tempfile.TemporaryDirectory() as Folder:
+            Copy = os.path.join(Folder, 'JACOBI.Teste.EXE')
+            shutil.copyfile(App, Copy)
+            Session = TSession(['wine', Copy])
+            try:
+                Session.Execute()
+                Session.Dialog()
+                Session.Keys('Escape')
+                self.assertEqual(Session.ErrorBox()['caption'], 'Jacobi')
+                Session.CloseErrorBox()
+            finally:
+                Session.End()
 
 
 class SeparatorTest(unittest.TestCase):
