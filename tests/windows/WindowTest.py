@@ -283,6 +283,12 @@ class WindowTest(unittest.TestCase):
         S.Execute()
         S.Answer(WorkedAnswers)
         self.assertEqual(S.Memo(), Memo + Second + NativeRun(WorkedAnswers)[0])
+        # The close box declines as Escape does.
+        S.Execute()
+        S.Dialog()
+        S.Keys('alt+F4')
+        self.assertEqual(S.ErrorBox()['text'], NativeRun([])[1])
+        S.CloseErrorBox()
 
     def test_4_long_run_stopped_with_parar(self):
         S = self.Session
