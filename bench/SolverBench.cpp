@@ -101,11 +101,11 @@ BENCHMARK(BM_IterateProofsFail)->Arg(10)->Arg(100);
 // The four-wide kernel, for machines without AVX-512.
 void BM_IterateAvx2(benchmark::State& State)
 {
-  if (!SweepKernelAvailable(TSweepKernel::Avx2)) {
+  if (!SweepKernelAvailable(TSweepKernel::Avx2Fused)) {
     State.SkipWithError("no AVX2 on this CPU");
     return;
   }
-  MeasureSweeps(State, [](TLinearSystem& S) { IterateWith(TSweepKernel::Avx2, S); });
+  MeasureSweeps(State, [](TLinearSystem& S) { IterateWith(TSweepKernel::Avx2Fused, S); });
 }
 BENCHMARK(BM_IterateAvx2)->Arg(10)->Arg(100);
 

@@ -1,7 +1,7 @@
 # The WebAssembly build with Debian's emscripten (emcmake cmake ...): the
 # core, its tests and the console for node, and the web page (web/).
 
-# The sweeps two doubles a vector with WebAssembly SIMD (solver/sweeps/wasm/);
+# The sweeps two doubles a vector with WebAssembly SIMD (solver/sweeps/simd128/);
 # OFF: one at a time, for engines without SIMD (and to measure the gain).
 option(JACOBI_WASM_SIMD "Sweep with WebAssembly SIMD (-msimd128)" ON)
 

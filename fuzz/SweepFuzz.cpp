@@ -1,4 +1,4 @@
-// The fused-multiply-add sweeps against the reference on fuzzed systems: a
+// The fast kernel's sweeps against the reference on fuzzed systems: a
 // generated system of a picked kind, order, sweep limit and tolerance, with
 // some of its numbers replaced by raw bit patterns from the input. Every
 // fast kernel, with its proofs working and forced to fail, must leave the
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
 
   const TSweepOutcome Reference = RunKernel(Start, TSweepKernel::Reference, false);
-  for (TSweepKernel Kernel : {TSweepKernel::Portable, TSweepKernel::Split, TSweepKernel::Avx2,
-                              TSweepKernel::Avx512}) {
+  for (TSweepKernel Kernel : {TSweepKernel::ScalarFused, TSweepKernel::ScalarSplit,
+                              TSweepKernel::Avx2Fused, TSweepKernel::Avx512Fused}) {
     if (!SweepKernelAvailable(Kernel))
       continue;
     for (bool ProofsFail : {false, true}) {

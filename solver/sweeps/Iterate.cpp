@@ -4,8 +4,8 @@
 
 #include "arithmetic/Arithmetic.h"
 #include "arithmetic/FloatEnvironment.h"
-#include "sweeps/SweepFma.h"
 #include "sweeps/SweepReference.h"
+#include "sweeps/kernel/KernelState.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool DefaultFloatEnvironment()
 #endif
 }
 
-// Whether fma() is the fused multiply-add that the portable kernel's
+// Whether fma() is the fused multiply-add that the scalar fused kernel's
 // proofs assume: rounded once. A C library may compute it in two roundings
 // or with a long double product (mingw-w64's does); then the products'
 // errors that it gives differ from the exact ones, which Dekker's product
@@ -89,7 +89,7 @@ public:
   TUpperHalvesGuard() = default;
   TUpperHalvesGuard(const TUpperHalvesGuard&) = delete;
   TUpperHalvesGuard& operator=(const TUpperHalvesGuard&) = delete;
-  ~TUpperHalvesGuard() { ClearUpperHalves(); }
+  ~TUpperHalvesGuard() { SweepKernel::ClearUpperHalves(); }
 };
 #endif
 
@@ -99,20 +99,24 @@ bool SweepKernelAvailable(TSweepKernel Kernel)
 {
   switch (Kernel) {
   case TSweepKernel::Reference:
-  case TSweepKernel::Split:
+  case TSweepKernel::ScalarSplit:
     return true;
-  case TSweepKernel::Portable: {
+  case TSweepKernel::ScalarFused: {
     static const bool Fused = FmaRoundsOnce();
     return Fused;
   }
+#if !defined(__wasm__)
+  case TSweepKernel::Emu128Split:
+    return true;
+#endif
 #if defined(JACOBI_WASM_SIMD)
-  case TSweepKernel::Simd128:
+  case TSweepKernel::Simd128Split:
     return true;
 #endif
 #if defined(__x86_64__)
-  case TSweepKernel::Avx2:
+  case TSweepKernel::Avx2Fused:
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  case TSweepKernel::Avx512:
+  case TSweepKernel::Avx512Fused:
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
 #endif
   default:
@@ -125,23 +129,23 @@ TSweepKernel ChooseSweepKernel()
   if (!DefaultFloatEnvironment())
     return TSweepKernel::Reference;
 #if defined(__x86_64__)
-  // Without FMA the portable kernel would call a software fma: slower than
-  // the reference.
-  if (SweepKernelAvailable(TSweepKernel::Avx512))
-    return TSweepKernel::Avx512;
-  if (SweepKernelAvailable(TSweepKernel::Avx2))
-    return TSweepKernel::Avx2;
+  // Without FMA the scalar fused kernel would call a software fma: slower
+  // than the reference.
+  if (SweepKernelAvailable(TSweepKernel::Avx512Fused))
+    return TSweepKernel::Avx512Fused;
+  if (SweepKernelAvailable(TSweepKernel::Avx2Fused))
+    return TSweepKernel::Avx2Fused;
   return TSweepKernel::Reference;
 #elif defined(__aarch64__)
-  return SweepKernelAvailable(TSweepKernel::Portable) ? TSweepKernel::Portable
-                                                      : TSweepKernel::Reference;
+  return SweepKernelAvailable(TSweepKernel::ScalarFused) ? TSweepKernel::ScalarFused
+                                                         : TSweepKernel::Reference;
 #elif defined(__wasm__)
   // No fused multiply-add: the C library's would cost more than the
   // reference. Products are split instead.
 #if defined(JACOBI_WASM_SIMD)
-  return TSweepKernel::Simd128;
+  return TSweepKernel::Simd128Split;
 #else
-  return TSweepKernel::Split;
+  return TSweepKernel::ScalarSplit;
 #endif
 #else
   return TSweepKernel::Reference;
@@ -151,27 +155,33 @@ TSweepKernel ChooseSweepKernel()
 void IterateWith(TSweepKernel Kernel, TLinearSystem& System, TSweepMonitor* Monitor,
                  bool ProofsFail, const TKernelRace* Race, TSweepObserver* Observer)
 {
+  using namespace SweepKernel;
   switch (Kernel) {
-  case TSweepKernel::Portable:
-    IterateFma(FmaSweepPortable, System, Monitor, Observer, ProofsFail, Race);
+  case TSweepKernel::ScalarFused:
+    IterateKernel(ScalarFusedSweep, System, Monitor, Observer, ProofsFail, Race);
     return;
-  case TSweepKernel::Split:
-    IterateFma(SplitSweepPortable, System, Monitor, Observer, ProofsFail, Race);
+  case TSweepKernel::ScalarSplit:
+    IterateKernel(ScalarSplitSweep, System, Monitor, Observer, ProofsFail, Race);
     return;
+#if !defined(__wasm__)
+  case TSweepKernel::Emu128Split:
+    IterateKernel(Emu128SplitSweep, System, Monitor, Observer, ProofsFail, Race);
+    return;
+#endif
 #if defined(JACOBI_WASM_SIMD)
-  case TSweepKernel::Simd128:
-    IterateFma(SplitSweepSimd128, System, Monitor, Observer, ProofsFail, Race);
+  case TSweepKernel::Simd128Split:
+    IterateKernel(Simd128SplitSweep, System, Monitor, Observer, ProofsFail, Race);
     return;
 #endif
 #if defined(__x86_64__)
-  case TSweepKernel::Avx2: {
+  case TSweepKernel::Avx2Fused: {
     const TUpperHalvesGuard Guard;
-    IterateFma(FmaSweepAvx2, System, Monitor, Observer, ProofsFail, Race, ClearUpperHalves);
+    IterateKernel(Avx2FusedSweep, System, Monitor, Observer, ProofsFail, Race, ClearUpperHalves);
     return;
   }
-  case TSweepKernel::Avx512: {
+  case TSweepKernel::Avx512Fused: {
     const TUpperHalvesGuard Guard;
-    IterateFma(FmaSweepAvx512, System, Monitor, Observer, ProofsFail, Race, ClearUpperHalves);
+    IterateKernel(Avx512FusedSweep, System, Monitor, Observer, ProofsFail, Race, ClearUpperHalves);
     return;
   }
 #endif

@@ -1,8 +1,9 @@
 // The sweep iteration that solves the record's system in place, and the
 // one place that picks among its implementations. The reference evaluates
-// every term with the extended type; the fused-multiply-add kernels compute
-// in double and prove, term by term, that the extended evaluation gives the
-// same bits, taking the extended type only where the proof fails. Every
+// every term with the extended type; the fast kernel (sweeps/kernel/, one
+// folder a target beside it) computes in double and proves, term by term,
+// that the extended evaluation gives the same bits, taking the extended
+// type only where the proof fails. Every
 // implementation leaves the record (X, RowSum, PreviousX, ConvergedCount,
 // SweepCount) and raises the errors exactly as the reference does.
 #pragma once
@@ -33,12 +34,13 @@ void Iterate(TLinearSystem& System, TSweepMonitor* Monitor = nullptr,
              TSweepObserver* Observer = nullptr);
 
 enum class TSweepKernel {
-  Reference,  // the extended type throughout
-  Portable,   // scalar fused multiply-adds (every aarch64 CPU)
-  Avx2,       // four rows or terms per AVX2 fused multiply-add (x86-64)
-  Avx512,     // eight per AVX-512 fused multiply-add (x86-64)
-  Split,      // scalar products and sums, products split (any CPU)
-  Simd128,    // two rows or terms per WebAssembly SIMD product and sum
+  Reference,     // the extended type throughout
+  ScalarFused,   // one fused multiply-add a term (every aarch64 CPU)
+  Avx2Fused,     // four rows or terms per AVX2 fused multiply-add (x86-64)
+  Avx512Fused,   // eight per AVX-512 fused multiply-add (x86-64)
+  ScalarSplit,   // one product and sum a term, products split (any CPU)
+  Simd128Split,  // two rows or terms per WebAssembly SIMD product and sum
+  Emu128Split,   // the same two lanes emulated, for the tests (any native CPU)
 };
 
 // Whether this build and this CPU can run Kernel.

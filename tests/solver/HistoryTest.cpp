@@ -96,7 +96,8 @@ TEST(RunHistory, LastIterateIsEveryKernelsSolution)
         Generator.ToleranceOnChange(*Start);
       const TRunStart RunStart = CaptureRunStart(*Start);
       std::vector<TSweepKernel> Kernels = {TSweepKernel::Reference};
-      for (TSweepKernel Kernel : {TSweepKernel::Portable, TSweepKernel::Avx2, TSweepKernel::Avx512})
+      for (TSweepKernel Kernel :
+           {TSweepKernel::ScalarFused, TSweepKernel::Avx2Fused, TSweepKernel::Avx512Fused})
         if (SweepKernelAvailable(Kernel))
           Kernels.push_back(Kernel);
       for (TSweepKernel Kernel : Kernels) {
@@ -273,8 +274,9 @@ TEST(RunHistory, EveryKernelsHistoryIsTheReferences)
   TSystemGenerator Generator(20270102);
   const auto Start = std::make_unique<TLinearSystem>();
   std::vector<TSweepKernel> Kernels;
-  for (TSweepKernel Kernel : {TSweepKernel::Portable, TSweepKernel::Avx2, TSweepKernel::Avx512,
-                              TSweepKernel::Split, TSweepKernel::Simd128})
+  for (TSweepKernel Kernel : {TSweepKernel::ScalarFused, TSweepKernel::Avx2Fused,
+                              TSweepKernel::Avx512Fused, TSweepKernel::ScalarSplit,
+                              TSweepKernel::Simd128Split, TSweepKernel::Emu128Split})
     if (SweepKernelAvailable(Kernel))
       Kernels.push_back(Kernel);
   for (int Kind = 0; Kind < int(TSystemKind::Count); ++Kind) {

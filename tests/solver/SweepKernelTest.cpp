@@ -1,6 +1,6 @@
-// The fused-multiply-add sweeps against the reference: whole records and
-// errors on generated systems, the proofs term by term next to midpoints,
-// and the edges one case at a time.
+// The fast kernel's sweeps on every target against the reference: whole
+// records and errors on generated systems, the proofs term by term next to
+// midpoints, and the edges one case at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,15 +11,18 @@
 
 #include "LoadSystem.h"
 #include "SweepSystems.h"
-#include "sweeps/portable/SweepFmaScalar.h"
+#include "sweeps/scalar/ScalarOps.h"
 
 namespace {
+
+using namespace SweepKernel;
 
 std::vector<TSweepKernel> FastKernels()
 {
   std::vector<TSweepKernel> Kernels;
-  for (TSweepKernel Kernel : {TSweepKernel::Portable, TSweepKernel::Split, TSweepKernel::Simd128,
-                              TSweepKernel::Avx2, TSweepKernel::Avx512})
+  for (TSweepKernel Kernel :
+       {TSweepKernel::ScalarFused, TSweepKernel::ScalarSplit, TSweepKernel::Simd128Split,
+        TSweepKernel::Emu128Split, TSweepKernel::Avx2Fused, TSweepKernel::Avx512Fused})
     if (SweepKernelAvailable(Kernel))
       Kernels.push_back(Kernel);
   return Kernels;
@@ -28,16 +31,18 @@ std::vector<TSweepKernel> FastKernels()
 const char* KernelName(TSweepKernel Kernel)
 {
   switch (Kernel) {
-  case TSweepKernel::Portable:
-    return "portable";
-  case TSweepKernel::Split:
-    return "portable, products split";
-  case TSweepKernel::Simd128:
-    return "WebAssembly SIMD";
-  case TSweepKernel::Avx2:
-    return "AVX2";
-  case TSweepKernel::Avx512:
-    return "AVX-512";
+  case TSweepKernel::ScalarFused:
+    return "scalar, fused";
+  case TSweepKernel::ScalarSplit:
+    return "scalar, products split";
+  case TSweepKernel::Simd128Split:
+    return "WebAssembly SIMD, products split";
+  case TSweepKernel::Emu128Split:
+    return "two lanes emulated, products split";
+  case TSweepKernel::Avx2Fused:
+    return "AVX2, fused";
+  case TSweepKernel::Avx512Fused:
+    return "AVX-512, fused";
   default:
     return "reference";
   }
@@ -61,7 +66,7 @@ void ExpectSameAsReference(const TLinearSystem& Start, const std::string& What)
 TEST(SweepKernels, ChooseAFastKernelInTheDefaultEnvironment)
 {
 #if defined(__x86_64__)
-  if (SweepKernelAvailable(TSweepKernel::Avx2)) {
+  if (SweepKernelAvailable(TSweepKernel::Avx2Fused)) {
     EXPECT_NE(ChooseSweepKernel(), TSweepKernel::Reference);
   }
 #endif
@@ -84,7 +89,7 @@ double ExactProductError(double A, double B, double Product)
   return std::ldexp(double(Difference), ExponentA + ExponentB - 106);
 }
 
-TEST(SweepKernels, PortableOnlyWhereFmaRoundsOnce)
+TEST(SweepKernels, ScalarFusedOnlyWhereFmaRoundsOnce)
 {
   // fma(A, B, -A·B) is the product's exact error where fma rounds once;
   // a library that rounds twice, or makes the product in long double,
@@ -97,9 +102,9 @@ TEST(SweepKernels, PortableOnlyWhereFmaRoundsOnce)
     const double Product = A * B;
     RoundsOnce = std::fma(A, B, -Product) == ExactProductError(A, B, Product);
   }
-  EXPECT_EQ(SweepKernelAvailable(TSweepKernel::Portable), RoundsOnce);
+  EXPECT_EQ(SweepKernelAvailable(TSweepKernel::ScalarFused), RoundsOnce);
   if (!RoundsOnce) {
-    EXPECT_NE(ChooseSweepKernel(), TSweepKernel::Portable);
+    EXPECT_NE(ChooseSweepKernel(), TSweepKernel::ScalarFused);
   }
 }
 
@@ -247,12 +252,12 @@ protected:
   // only place the kernel built on them runs.
   void SetUp() override
   {
-    if (Ops::Fused && !SweepKernelAvailable(TSweepKernel::Portable))
+    if (Ops::Fused && !SweepKernelAvailable(TSweepKernel::ScalarFused))
       GTEST_SKIP() << "fma() does not round once here";
   }
 };
 
-using TArithmetics = ::testing::Types<TScalarOps, TScalarSplitOps>;
+using TArithmetics = ::testing::Types<TScalarFusedOps, TScalarSplitOps>;
 
 class TArithmeticNames {
 public:

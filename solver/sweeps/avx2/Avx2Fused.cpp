@@ -1,9 +1,11 @@
-// The fused-multiply-add sweep four doubles at a time (AVX2 and FMA); this
-// file alone is compiled for those instructions.
+// The sweep four doubles a vector with AVX2, fused (FMA); this file alone
+// is compiled for those instructions.
 #include <immintrin.h>
 
-#include "sweeps/SweepFmaKernel.h"
+#include "sweeps/kernel/KernelSweep.h"
+#include "sweeps/kernel/TargetOps.h"
 
+namespace SweepKernel {
 namespace {
 
 struct TAvx2Ops {
@@ -39,7 +41,6 @@ struct TAvx2Ops {
   {
     return _mm256_and_pd(Size, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7ff0000000000000)));
   }
-  static TVector Min(TVector Left, TVector Right) { return _mm256_min_pd(Left, Right); }
   static TVector BinadeBelow(TVector Size)
   {
     const __m256i Below = _mm256_sub_epi64(_mm256_castpd_si256(Size), _mm256_set1_epi64x(1));
@@ -62,15 +63,18 @@ struct TAvx2Ops {
   static TMask Or(TMask Left, TMask Right) { return _mm256_or_pd(Left, Right); }
   static unsigned Bits(TMask Mask) { return unsigned(_mm256_movemask_pd(Mask)); }
 };
+static_assert(FusedKernelTarget<TAvx2Ops>);
 
 }  // namespace
 
-void FmaSweepAvx2(TFmaState& State, TLinearSystem& System)
+void Avx2FusedSweep(TState& State, TLinearSystem& System)
 {
-  FmaSweep<TAvx2Ops>(State, System);
+  KernelSweep<TAvx2Ops>(State, System);
 }
 
 void ClearUpperHalves()
 {
   _mm256_zeroupper();
 }
+
+}  // namespace SweepKernel

@@ -1,9 +1,11 @@
-// The fused-multiply-add sweep eight doubles at a time (AVX-512F); this
-// file alone is compiled for those instructions.
+// The sweep eight doubles a vector with AVX-512F, fused; this file alone is
+// compiled for those instructions.
 #include <immintrin.h>
 
-#include "sweeps/SweepFmaKernel.h"
+#include "sweeps/kernel/KernelSweep.h"
+#include "sweeps/kernel/TargetOps.h"
 
+namespace SweepKernel {
 namespace {
 
 struct TAvx512Ops {
@@ -38,7 +40,6 @@ struct TAvx512Ops {
     return _mm512_castsi512_pd(
         _mm512_and_si512(_mm512_castpd_si512(Size), _mm512_set1_epi64(0x7ff0000000000000)));
   }
-  static TVector Min(TVector Left, TVector Right) { return _mm512_maskz_min_pd(0xff, Left, Right); }
   static TVector BinadeBelow(TVector Size)
   {
     const __m512i Below = _mm512_sub_epi64(_mm512_castpd_si512(Size), _mm512_set1_epi64(1));
@@ -71,10 +72,13 @@ struct TAvx512Ops {
   static TMask Or(TMask Left, TMask Right) { return TMask(Left | Right); }
   static unsigned Bits(TMask Mask) { return Mask; }
 };
+static_assert(FusedKernelTarget<TAvx512Ops>);
 
 }  // namespace
 
-void FmaSweepAvx512(TFmaState& State, TLinearSystem& System)
+void Avx512FusedSweep(TState& State, TLinearSystem& System)
 {
-  FmaSweep<TAvx512Ops>(State, System);
+  KernelSweep<TAvx512Ops>(State, System);
 }
+
+}  // namespace SweepKernel

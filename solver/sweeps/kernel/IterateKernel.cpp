@@ -1,19 +1,18 @@
-// The portable sweeps (one term at a time: with the fma of the compiler's
-// builtin, an instruction on aarch64, the C library's exact fma elsewhere;
-// or with products split, for any CPU) and the set-up shared by every
-// instruction set.
+// The set-up shared by every target: the state loaded from the record, and
+// the iteration that runs a target's sweeps, racing the reference.
 #include <cmath>
 #include <cstdint>
 
 #include "sweeps/SweepDriver.h"
-#include "sweeps/SweepFmaKernel.h"
 #include "sweeps/SweepRace.h"
-#include "sweeps/portable/SweepFmaScalar.h"
+#include "sweeps/SweepReference.h"
+#include "sweeps/kernel/KernelState.h"
 
+namespace SweepKernel {
 namespace {
 
 // The state is large (two copies of A): one per thread, kept between runs.
-thread_local TFmaState State;
+thread_local TState State;
 
 bool AllFinite(const double* Values, int From, int To)
 {
@@ -41,7 +40,7 @@ bool Finite(const TLinearSystem& System)
 void Load(const TLinearSystem& System, bool ProofsFail)
 {
   const int N = System.Order;
-  const int Columns = N + 9 < FmaStride ? N + 9 : FmaStride;
+  const int Columns = N + 9 < Stride ? N + 9 : Stride;
   for (int I = 1; I <= N; ++I) {
     for (int J = 0; J < Columns; ++J) {
       const bool Inside = J >= 1 && J <= N;
@@ -67,33 +66,26 @@ void Load(const TLinearSystem& System, bool ProofsFail)
 
 }  // namespace
 
-void FmaSweepPortable(TFmaState& State, TLinearSystem& System)
-{
-  FmaSweep<TScalarOps>(State, System);
-}
-
-void SplitSweepPortable(TFmaState& State, TLinearSystem& System)
-{
-  FmaSweep<TScalarSplitOps>(State, System);
-}
-
-void ReferenceSweep(TFmaState& State, TLinearSystem& System)
+void ReferenceSweep(TState& State, TLinearSystem& System)
 {
   State.LargestX = ExactSweep(System, State.LargestX, State.LargestSafeX);
   for (int I = 1; I <= System.Order; ++I)
     State.X[I] = System.X[I];
 }
 
-void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor,
-                TSweepObserver* Observer, bool ProofsFail, const TKernelRace* Race,
-                void (*BeforeReference)())
+}  // namespace SweepKernel
+
+void IterateKernel(SweepKernel::TSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor,
+                   TSweepObserver* Observer, bool ProofsFail, const TKernelRace* Race,
+                   void (*BeforeReference)())
 {
-  if (System.Order > MaxOrder || !Finite(System)) {
+  using SweepKernel::State;
+  if (System.Order > MaxOrder || !SweepKernel::Finite(System)) {
     IterateReference(System, Monitor, Observer);
     return;
   }
   if (System.Order > 0)
-    Load(System, ProofsFail);
+    SweepKernel::Load(System, ProofsFail);
   TSweepRace Racing(Race, System.Order, System.MaxIterations);
   // The reference's bound of max|X| while it makes the sweeps; State's
   // copies are brought up to date when the fast kernel takes over again.

@@ -1,5 +1,13 @@
-// The working copies of the fused-multiply-add sweeps and the one sweep of
-// each instruction set.
+// The fast kernel: its state between sweeps, the one sweep of each of its
+// targets, and the iteration around them.
+//
+// Every function of the kernel, written once (this folder) and in each
+// target's folder (scalar/, avx2/, avx512/, simd128/, emu128/), lives in
+// namespace SweepKernel, and nothing else does. The page's build leaves
+// that namespace out of ASYNCIFY's bookkeeping by this name alone
+// (web/CMakeLists.txt), so that a renamed function keeps its speed. A sweep
+// never waits for the page; IterateKernel does, in the monitor between
+// sweeps, and stays outside.
 #pragma once
 
 #include <cstdint>
@@ -8,32 +16,34 @@
 #include "sweeps/Iterate.h"
 #include "sweeps/SweepMonitor.h"
 
+namespace SweepKernel {
+
 // Room for a whole vector past the last row and column, so that the last
 // lanes of a vector read and write zeros of their own.
-inline constexpr int FmaStride = MaxOrder + 1 + 11;
+inline constexpr int Stride = MaxOrder + 1 + 11;
 
-struct TFmaState {
+struct TState {
   // A row by row and column by column (At[j][i] = A[i][j]), zero beyond
   // Order.
-  alignas(64) double A[MaxOrder + 1][FmaStride];
-  alignas(64) double At[MaxOrder + 1][FmaStride];
+  alignas(64) double A[MaxOrder + 1][Stride];
+  alignas(64) double At[MaxOrder + 1][Stride];
   // 1 / A[i][i], rounded.
   double Reciprocal[MaxOrder + 1];
   // The current iterate, zero beyond Order.
-  alignas(64) double X[FmaStride];
+  alignas(64) double X[Stride];
   // Lower[i]: row i's sum over j < k, in order, once rows 1..k-1 of the
   // sweep are done (the terms left of the diagonal, ahead of time).
-  alignas(64) double Lower[FmaStride];
+  alignas(64) double Lower[Stride];
   // The lower sums before the last column's terms were added, and the
   // rows from which those terms are still to be proved.
-  alignas(64) double LowerBefore[FmaStride];
+  alignas(64) double LowerBefore[Stride];
   int PendingColumn;
   int PendingFrom;
   // The last row not made by the reference in this sweep: no column work
   // is needed below it.
   int LastFastRow;
   // The partial sums of the row being made: Chain[j] after term j.
-  alignas(64) double Chain[FmaStride];
+  alignas(64) double Chain[Stride];
   // Rows made by the reference in this sweep: rows that failed too many
   // proofs lately, and rows whose lower sum overflowed (the reference
   // raises that in its turn).
@@ -61,18 +71,26 @@ inline constexpr std::int64_t MostExactSweeps = 1024;
 
 // One sweep over rows 1..Order of System, whose A, B, X and Tolerance are
 // finite; State holds copies of A and X.
-using TFmaSweep = void (*)(TFmaState& State, TLinearSystem& System);
+using TSweep = void (*)(TState& State, TLinearSystem& System);
 
-void FmaSweepPortable(TFmaState& State, TLinearSystem& System);
-// The same one double at a time without fused multiply-adds.
-void SplitSweepPortable(TFmaState& State, TLinearSystem& System);
+// One double at a time, with fused multiply-adds (the compiler's builtin:
+// an instruction on aarch64, the C library's exact fma elsewhere).
+void ScalarFusedSweep(TState& State, TLinearSystem& System);
+// One double at a time, products split (any CPU).
+void ScalarSplitSweep(TState& State, TLinearSystem& System);
+#if !defined(__wasm__)
+// Two doubles a vector, products split, each vector two doubles in memory:
+// the WebAssembly SIMD sweep's lanes run on any CPU, for the native tests.
+void Emu128SplitSweep(TState& State, TLinearSystem& System);
+#endif
 #if defined(JACOBI_WASM_SIMD)
-// Two doubles at a time with WebAssembly SIMD, without fused multiply-adds.
-void SplitSweepSimd128(TFmaState& State, TLinearSystem& System);
+// Two doubles a vector with WebAssembly SIMD, products split.
+void Simd128SplitSweep(TState& State, TLinearSystem& System);
 #endif
 #if defined(__x86_64__)
-void FmaSweepAvx2(TFmaState& State, TLinearSystem& System);
-void FmaSweepAvx512(TFmaState& State, TLinearSystem& System);
+// Four doubles a vector with AVX2 and FMA, eight with AVX-512F; fused.
+void Avx2FusedSweep(TState& State, TLinearSystem& System);
+void Avx512FusedSweep(TState& State, TLinearSystem& System);
 
 // Clears the upper halves of the vector registers (vzeroupper). Code built
 // for SSE alone runs at a fraction of its speed while they hold data, and
@@ -83,12 +101,14 @@ void ClearUpperHalves();
 
 // One sweep of the reference on System, and State's copy of X brought up
 // to date.
-void ReferenceSweep(TFmaState& State, TLinearSystem& System);
+void ReferenceSweep(TState& State, TLinearSystem& System);
+
+}  // namespace SweepKernel
 
 // Iterate with OneSweep (or with the reference where the data are not
 // finite), racing the reference where Race asks for it (see TKernelRace);
 // BeforeReference (if any) runs before the first of the reference's sweeps
 // after the fast kernel's.
-void IterateFma(TFmaSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor,
-                TSweepObserver* Observer, bool ProofsFail, const TKernelRace* Race = nullptr,
-                void (*BeforeReference)() = nullptr);
+void IterateKernel(SweepKernel::TSweep OneSweep, TLinearSystem& System, TSweepMonitor* Monitor,
+                   TSweepObserver* Observer, bool ProofsFail, const TKernelRace* Race = nullptr,
+                   void (*BeforeReference)() = nullptr);

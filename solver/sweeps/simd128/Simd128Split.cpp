@@ -1,11 +1,13 @@
-// The sweep two doubles at a time with WebAssembly SIMD (simd128), which
+// The sweep two doubles a vector with WebAssembly SIMD (simd128), which
 // has no fused multiply-add: a term is a product and a sum, each rounded,
 // and a product's error comes from splitting its operands (see
-// SweepFmaProofs.h). This file alone is compiled with -msimd128.
+// kernel/SplitTerms.h). This file alone is compiled with -msimd128.
 #include <wasm_simd128.h>
 
-#include "sweeps/SweepFmaKernel.h"
+#include "sweeps/kernel/KernelSweep.h"
+#include "sweeps/kernel/TargetOps.h"
 
+namespace SweepKernel {
 namespace {
 
 struct TSimd128Ops {
@@ -46,13 +48,6 @@ struct TSimd128Ops {
   {
     return Binade(wasm_i64x2_sub(Size, wasm_i64x2_splat(1)));
   }
-  // Scale times BinadeBelow(Value), NaN where Value is zero (see
-  // ScaledBinadeBelowOf).
-  static TVector ScaledBinadeBelow(TVector Value, double Scale)
-  {
-    const TVector Below = BinadeBelow(Value);
-    return Add(Mul(Below, Broadcast(Scale)), Sub(Below, Below));
-  }
   static TMask Less(TVector Left, TVector Right) { return wasm_f64x2_lt(Left, Right); }
   static TMask LessEqual(TVector Left, TVector Right) { return wasm_f64x2_le(Left, Right); }
   static TMask Equal(TVector Left, TVector Right) { return wasm_f64x2_eq(Left, Right); }
@@ -60,10 +55,13 @@ struct TSimd128Ops {
   static TMask Or(TMask Left, TMask Right) { return wasm_v128_or(Left, Right); }
   static unsigned Bits(TMask Mask) { return unsigned(wasm_i64x2_bitmask(Mask)); }
 };
+static_assert(SplitKernelTarget<TSimd128Ops>);
 
 }  // namespace
 
-void SplitSweepSimd128(TFmaState& State, TLinearSystem& System)
+void Simd128SplitSweep(TState& State, TLinearSystem& System)
 {
-  FmaSweep<TSimd128Ops>(State, System);
+  KernelSweep<TSimd128Ops>(State, System);
 }
+
+}  // namespace SweepKernel

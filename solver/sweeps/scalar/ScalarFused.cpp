@@ -1,0 +1,10 @@
+// The sweep one double at a time with fused multiply-adds: an instruction
+// on aarch64, the C library's exact fma elsewhere (where it rounds once:
+// SweepKernelAvailable).
+#include "sweeps/kernel/KernelSweep.h"
+#include "sweeps/scalar/ScalarOps.h"
+
+void SweepKernel::ScalarFusedSweep(TState& State, TLinearSystem& System)
+{
+  KernelSweep<TScalarFusedOps>(State, System);
+}

@@ -1,0 +1,8 @@
+// The sweep one double at a time with products split, for any CPU.
+#include "sweeps/kernel/KernelSweep.h"
+#include "sweeps/scalar/ScalarOps.h"
+
+void SweepKernel::ScalarSplitSweep(TState& State, TLinearSystem& System)
+{
+  KernelSweep<TScalarSplitOps>(State, System);
+}
