@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -30,6 +31,11 @@
 #include "history/SystemCheck.h"
 #include "methods/MethodReplay.h"
 #include "numbers/NumberText.h"
+#include "work/DecimalReplay.h"
+#include "work/PlainReplay.h"
+#include "work/ReportTables.h"
+#include "work/RunTexts.h"
+#include "work/StepView.h"
 
 namespace {
 
@@ -37,6 +43,10 @@ constexpr std::string_view Usage =
     "usage: jacobi-console [--decimal-separator SEP] [--trace FILE] [--check]\n"
     "                      [--report FILE] [--reorder FILE]\n"
     "                      [--method gauss-seidel|jacobi|sor] [--omega W]\n"
+    "                      [--explain SWEEP:ROW] [--explain-file FILE] [--exact]\n"
+    "                      [--digits T] [--digits-mode places|significant]\n"
+    "                      [--rounding half-up|half-even|truncate] [--plain-double]\n"
+    "                      [--table-latex FILE] [--table-markdown FILE] [--table-tsv FILE]\n"
     "Solves A·x = b by repeated sweeps, reading one answer per line of standard input\n"
     "and writing the transcript to standard output.\n"
     "  --decimal-separator SEP  the decimal separator, one character\n"
@@ -56,6 +66,20 @@ constexpr std::string_view Usage =
     "  --omega W                SOR's relaxation factor, 0 < W < 2 (default: the\n"
     "                           optimum estimated from the Jacobi radius, else 1);\n"
     "                           the report's SOR takes it whatever the method\n"
+    "  --explain SWEEP:ROW      after the transcript, that row of that sweep step by\n"
+    "                           step: the formula, each product and partial sum with\n"
+    "                           its rounding, the quotient's store, the change\n"
+    "  --explain-file FILE      write the step view to FILE instead\n"
+    "  --exact                  --trace writes every number's exact decimal value\n"
+    "  --digits T               --trace writes the sweeps in decimal arithmetic with T\n"
+    "                           digits (1 to 15), from the answers as typed\n"
+    "  --digits-mode MODE       places (the default) or significant\n"
+    "  --rounding MODE          half-up (the default), half-even or truncate\n"
+    "  --plain-double           with --check and --report, the sweeps in plain double\n"
+    "                           (no extended intermediates) beside the run's\n"
+    "  --table-latex FILE       write the history's table as a LaTeX tabular\n"
+    "  --table-markdown FILE    write it as a Markdown table\n"
+    "  --table-tsv FILE         write it as tab-separated text for a spreadsheet\n"
     "  --help                   show this text\n"
     "  --version                show the program's version\n";
 
@@ -117,6 +141,7 @@ public:
     std::string Line;
     if (AtEnd || !std::getline(std::cin, Line)) {
       AtEnd = true;
+      Answers.emplace_back(Default);
       return std::string(Default);
     }
     // Each line is read as the window and the page read a line of an
@@ -125,7 +150,8 @@ public:
     // line's byte-order mark.
     const bool FirstLine = !ReadAny;
     ReadAny = true;
-    return std::string(LineAnswer(Line, FirstLine));
+    Answers.emplace_back(LineAnswer(Line, FirstLine));
+    return Answers.back();
   }
 
   void AddLine(std::string_view Text) override
@@ -154,6 +180,8 @@ public:
 
   TRunStart Start;
   bool ReachedSweeps = false;
+  // Every answer as typed, in order: the decimal replay starts from them.
+  std::vector<std::string> Answers;
 
 private:
   char32_t Separator;
@@ -287,12 +315,139 @@ struct TAfterRun {
   TOutputFile Trace{"--trace", "trace"};
   TOutputFile Report{"--report", "report"};
   TOutputFile Reorder{"--reorder", "reordered system"};
+  // --explain SWEEP:ROW, and where the view goes (standard output without
+  // --explain-file).
+  bool Explain = false;
+  std::int32_t ExplainSweep = 0;
+  std::int32_t ExplainRow = 0;
+  TOutputFile ExplainFile{"--explain-file", "step view"};
+  bool Exact = false;        // --exact: the trace's numbers exactly
+  bool PlainDouble = false;  // --plain-double
+  // --digits T: the trace is the decimal replay's, in this arithmetic.
+  bool HasDigits = false;
+  TDecimalArithmetic Arithmetic;
+  TOutputFile Latex{"--table-latex", "LaTeX table"};
+  TOutputFile Markdown{"--table-markdown", "Markdown table"};
+  TOutputFile Tsv{"--table-tsv", "spreadsheet table"};
 
   bool Any() const
   {
-    return Check || Trace.File != nullptr || Report.File != nullptr || Reorder.File != nullptr;
+    return Check || Trace.File != nullptr || Report.File != nullptr || Reorder.File != nullptr ||
+           Explain || Latex.File != nullptr || Markdown.File != nullptr || Tsv.File != nullptr;
+  }
+  // Every file an option names, in the order they are made.
+  std::vector<TOutputFile*> Outputs()
+  {
+    return {&Trace, &Report, &Reorder, &ExplainFile, &Latex, &Markdown, &Tsv};
   }
 };
+
+// SWEEP:ROW as typed: two whole numbers from 1 to 2147483647; false for
+// anything else.
+bool ReadStep(std::string_view Text, std::int32_t& Sweep, std::int32_t& Row)
+{
+  const std::size_t Colon = Text.find(':');
+  if (Colon == std::string_view::npos)
+    return false;
+  const auto Whole = [](std::string_view Digits, std::int32_t& Value) {
+    if (Digits.empty() || Digits.size() > 10 ||
+        Digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    const long long Read = std::stoll(std::string(Digits));
+    if (Read < 1 || Read > 2147483647)
+      return false;
+    Value = std::int32_t(Read);
+    return true;
+  };
+  return Whole(Text.substr(0, Colon), Sweep) && Whole(Text.substr(Colon + 1), Row);
+}
+
+// --digits' T: a whole number from 1 to 15.
+bool ReadDigits(std::string_view Text, int& Digits)
+{
+  if (Text.empty() || Text.size() > 2 || Text.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  Digits = std::stoi(std::string(Text));
+  return Digits >= MinDecimalDigits && Digits <= MaxDecimalDigits;
+}
+
+// The history the trace and the tables show: the decimal replay's where
+// --digits asks for it, else Traced's, exactly with --exact. False when a
+// file cannot be written (told).
+bool WriteHistory(TAfterRun& After, const TRunHistory& Traced, const TDecimalReplay* Decimal,
+                  char32_t Separator)
+{
+  const std::string Csv = Decimal != nullptr ? DecimalHistoryCsv(*Decimal, Separator)
+                          : After.Exact     ? ExactHistoryCsv(Traced, Separator)
+                                            : HistoryCsv(Traced, Separator);
+  bool Written = WriteOutput(After.Trace, Csv);
+  if (After.Latex.File != nullptr || After.Markdown.File != nullptr) {
+    const TReportTable Table =
+        Decimal != nullptr ? DecimalTable(*Decimal, Separator) : HistoryTable(Traced, Separator);
+    Written = WriteOutput(After.Latex, LatexTable(Table)) && Written;
+    Written = WriteOutput(After.Markdown, MarkdownTable(Table)) && Written;
+  }
+  // The spreadsheet's numbers read back to the history's doubles.
+  if (After.Tsv.File != nullptr)
+    Written = WriteOutput(After.Tsv, TsvTable(Decimal != nullptr
+                                                  ? DecimalTable(*Decimal, Separator)
+                                                  : HistoryTableShortest(Traced, Separator))) &&
+              Written;
+  return Written;
+}
+
+// Report with the member Name: Json added at the end of its object, on a
+// line of its own as the report's other members.
+std::string WithMember(std::string Report, const std::string& Name, const std::string& Json)
+{
+  std::size_t Close = Report.rfind('}');
+  if (Close == std::string::npos)
+    return Report;
+  if (Close > 0 && Report[Close - 1] == '\n')
+    --Close;
+  Report.insert(Close, ",\n  \"" + Name + "\": " + Json);
+  return Report;
+}
+
+// The step view that --explain asks for, into its file or onto standard
+// output; where the sweeps do not reach that step, a line on standard
+// error that says which exist. False where it cannot be shown or written.
+bool WriteExplained(TAfterRun& After, const TStepSource& Source, char32_t Separator)
+{
+  const TStepView View = ExplainStep(Source, After.ExplainSweep, After.ExplainRow);
+  if (View.Status != TStepStatus::Shown) {
+    std::string Line = "Cannot explain sweep " + IntegerText(After.ExplainSweep) + ", row " +
+                       IntegerText(After.ExplainRow) + ": ";
+    const std::string Last = IntegerText(View.LastSweep);
+    switch (View.Status) {
+    case TStepStatus::NoSweeps:
+      Line += "the run made no sweep";
+      break;
+    case TStepStatus::SweepOutside:
+      Line += View.LastSweep == 1 ? "the run has sweep 1 only" : "the sweeps run from 1 to " + Last;
+      if (View.LastRow < View.Order)
+        Line += ", sweep " + Last + " to row " + IntegerText(View.LastRow);
+      break;
+    case TStepStatus::RowOutside:
+      Line += "the rows of sweep " + IntegerText(After.ExplainSweep) + " run from 1 to " +
+              IntegerText(After.ExplainSweep == View.LastSweep ? View.LastRow : View.Order);
+      break;
+    default:
+      Line += "it lies too far past the sweeps kept; sweeps up to " + Last + " can be explained";
+    }
+    WriteAll(STDERR_FILENO, Line + "\n");
+    return false;
+  }
+  std::string Text;
+  for (const std::string& Line : StepLines(View, Separator))
+    Text += Line + '\n';
+  if (After.ExplainFile.File != nullptr)
+    return WriteOutput(After.ExplainFile, Text);
+  if (WriteAll(STDOUT_FILENO, Text))
+    return true;
+  WriteAll(STDERR_FILENO, std::string("Cannot write the step view: ") + ErrorText(errno) + "\n");
+  return false;
+}
 
 // After the run: its history, made again from the same system where it
 // reached its sweeps, into the trace as CSV; the check of the system on
@@ -320,40 +475,57 @@ bool WriteAfterRun(TConsolePlatform& Platform, TAfterRun& After, const TRunOutco
 {
   if (!After.Any())
     return true;
+  const bool Reached = Platform.ReachedSweeps;
   TRunHistory History;
-  if (Platform.ReachedSweeps)
+  if (Reached)
     History = Interruptible(
         [&] { return ReplayRun(Platform.Start, LinearSystem.SweepCount, &Platform); });
+  // The decimal replay, from the answers as typed.
+  TDecimalReplay Decimal;
+  const bool HasDecimal = After.HasDigits && Reached;
+  if (HasDecimal) {
+    TRunTexts Texts;
+    const bool Typed = RunTextsOf(Platform.Answers, Platform.Start.Order, Separator, Texts);
+    Decimal = Interruptible([&] {
+      return ReplayDecimal(Platform.Start, Typed ? &Texts : nullptr, After.Arithmetic, &History,
+                           &Platform);
+    });
+  }
+  const TDecimalReplay* Replayed = HasDecimal ? &Decimal : nullptr;
   // The run's own history goes to the trace at once, unless the methods
   // are compared (the trace may be another method's).
   const bool Compared =
       After.MethodAsked || After.OmegaText != nullptr || After.Report.File != nullptr;
   bool Written = true;
-  if (!Compared && Platform.ReachedSweeps)
-    Written = WriteOutput(After.Trace, HistoryCsv(History, Separator));
-  if (!Compared && !After.Check && After.Reorder.File == nullptr)
-    return Written;  // the trace alone
+  if (!Compared && Reached)
+    Written = WriteHistory(After, History, Replayed, Separator);
+  if (!Compared && !After.Check && After.Reorder.File == nullptr && !After.Explain)
+    return Written;  // the trace and the tables alone
 
-  const TSystemCheck Check =
-      Platform.ReachedSweeps ? CheckSystem(Platform.Start, History, &Outcome)
-                             : CheckSystem(TRunStart(), TRunHistory(), &Outcome);
+  const TSystemCheck Check = Reached ? CheckSystem(Platform.Start, History, &Outcome)
+                                     : CheckSystem(TRunStart(), TRunHistory(), &Outcome);
   // The three methods, SOR with --omega or the check's default.
   TMethodComparison Comparison;
-  if (Compared && Platform.ReachedSweeps) {
+  const std::size_t Index = After.Method == TMethod::Jacobi ? 1
+                            : After.Method == TMethod::Sor  ? 2
+                                                            : 0;
+  if (Compared && Reached) {
     Comparison = Interruptible([&] {
       return CompareMethods(Platform.Start, History, Check,
                             After.HasOmega ? After.Omega : DefaultOmega(Check), &Platform);
     });
     // The method asked for, in the comparison's order; without a system
     // (no methods) the run's own history, as without --method.
-    const std::size_t Index = After.Method == TMethod::Jacobi ? 1
-                              : After.Method == TMethod::Sor  ? 2
-                                                              : 0;
     const TRunHistory& Traced = !After.MethodAsked || Comparison.Methods.empty()
                                     ? History
                                     : Comparison.Methods[Index].Replay.History;
-    Written = WriteOutput(After.Trace, HistoryCsv(Traced, Separator));
+    Written = WriteHistory(After, Traced, Replayed, Separator);
   }
+  // The plain-double sweeps beside the rules'.
+  TPlainComparison Plain;
+  const bool HasPlain = After.PlainDouble && Reached;
+  if (HasPlain)
+    Plain = Interruptible([&] { return ComparePlainDouble(Platform.Start, &Platform); });
   if (After.Check) {
     std::string Lines;
     for (const std::string& Line : CheckLines(Check, Separator))
@@ -361,12 +533,20 @@ bool WriteAfterRun(TConsolePlatform& Platform, TAfterRun& After, const TRunOutco
     if (After.MethodAsked || After.OmegaText != nullptr)
       for (const std::string& Line : ComparisonLines(Comparison, Separator))
         Lines += Line + '\n';
+    if (HasPlain)
+      Lines += PlainComparisonLine(Plain, Separator) + '\n';
+    if (HasDecimal)
+      Lines += DecimalReplayLine(Decimal, Separator) + '\n';
     WriteAll(STDERR_FILENO, Lines);
   }
-  if (After.Report.File != nullptr)
-    Written = WriteOutput(After.Report, ReportWithMethods(CheckReportJson(Check, Separator),
-                                                          Comparison)) &&
-              Written;
+  if (After.Report.File != nullptr) {
+    std::string Report = ReportWithMethods(CheckReportJson(Check, Separator), Comparison);
+    if (HasPlain)
+      Report = WithMember(Report, "plain_double", PlainComparisonJson(Plain));
+    if (HasDecimal)
+      Report = WithMember(Report, "decimal", DecimalReplayJson(Decimal));
+    Written = WriteOutput(After.Report, Report) && Written;
+  }
   if (After.Reorder.File != nullptr) {
     if (Check.HasSystem && !Check.RowOrder.empty())
       Written = WriteOutput(After.Reorder, AnswerFileText(ReorderedAnswers(
@@ -377,6 +557,15 @@ bool WriteAfterRun(TConsolePlatform& Platform, TAfterRun& After, const TRunOutco
                                                             "strictly diagonally dominant: "
                                                           : "There is no system to reorder: ") +
                                   After.Reorder.Path + " was not written\n");
+  }
+  // The step view last, after the transcript and everything else: of the
+  // method asked for, else of the run's own sweeps.
+  if (After.Explain) {
+    const TStepSource Source =
+        After.MethodAsked && !Comparison.Methods.empty()
+            ? MethodStepSource(Platform.Start, Comparison.Methods[Index].Replay)
+            : RunStepSource(Reached ? Platform.Start : TRunStart(), History, Check);
+    Written = WriteExplained(After, Source, Separator) && Written;
   }
   return Written;
 }
@@ -406,10 +595,46 @@ int main(int Count, char** Arguments)
       After.Check = true;
       continue;
     }
+    if (Argument == "--exact" || Argument == "--plain-double") {
+      (Argument == "--exact" ? After.Exact : After.PlainDouble) = true;
+      continue;
+    }
     int Taken = 0;
-    for (TOutputFile* Output : {&After.Trace, &After.Report, &After.Reorder})
+    for (TOutputFile* Output : After.Outputs())
       if (Taken == 0)
         Taken = ValueOption(Output->Option, Count, Arguments, K, Output->Path);
+    const char* Step = nullptr;
+    if (Taken == 0 && (Taken = ValueOption("--explain", Count, Arguments, K, Step)) > 0) {
+      if (!ReadStep(Step, After.ExplainSweep, After.ExplainRow)) {
+        WriteAll(STDERR_FILENO, std::string("The step '") + Step +
+                                    "' is not SWEEP:ROW, two whole numbers from 1 (as 1:2)\n");
+        return 2;
+      }
+      After.Explain = true;
+    }
+    const char* Digits = nullptr;
+    if (Taken == 0 && (Taken = ValueOption("--digits", Count, Arguments, K, Digits)) > 0) {
+      if (!ReadDigits(Digits, After.Arithmetic.Digits)) {
+        WriteAll(STDERR_FILENO, std::string("The digits '") + Digits +
+                                    "' are not a whole number from 1 to 15\n");
+        return 2;
+      }
+      After.HasDigits = true;
+    }
+    const char* Mode = nullptr;
+    if (Taken == 0 && (Taken = ValueOption("--digits-mode", Count, Arguments, K, Mode)) > 0 &&
+        !DigitsModeFromName(Mode, After.Arithmetic.Mode)) {
+      WriteAll(STDERR_FILENO, std::string("Unknown digits mode '") + Mode +
+                                  "': the modes are places and significant\n");
+      return 2;
+    }
+    const char* Rounding = nullptr;
+    if (Taken == 0 && (Taken = ValueOption("--rounding", Count, Arguments, K, Rounding)) > 0 &&
+        !DecimalRoundingFromName(Rounding, After.Arithmetic.Rounding)) {
+      WriteAll(STDERR_FILENO, std::string("Unknown rounding '") + Rounding +
+                                  "': the roundings are half-up, half-even and truncate\n");
+      return 2;
+    }
     const char* Method = nullptr;
     if (Taken == 0 && (Taken = ValueOption("--method", Count, Arguments, K, Method)) > 0) {
       if (!MethodFromName(Method, After.Method)) {
@@ -449,11 +674,14 @@ int main(int Count, char** Arguments)
     After.HasOmega = true;
   }
 
-  if (!OpenOutput(After.Trace) || !OpenOutput(After.Report) || !OpenOutput(After.Reorder)) {
-    CloseOutput(After.Trace, true);
-    CloseOutput(After.Report, true);
-    return 2;
-  }
+  // Every file is made before the first question; where one cannot be,
+  // those made already are removed.
+  for (TOutputFile* Output : After.Outputs())
+    if (!OpenOutput(*Output)) {
+      for (TOutputFile* Made : After.Outputs())
+        CloseOutput(*Made, true);
+      return 2;
+    }
 
   TConsolePlatform Platform(Separator);
   int Status = 0;
@@ -477,8 +705,10 @@ int main(int Count, char** Arguments)
   } catch (const EIterationStopped&) {
     Status = 130;  // Ctrl+C during the replay: as during the sweeps
   }
-  CloseOutput(After.Trace, false);
-  CloseOutput(After.Report, true);
-  CloseOutput(After.Reorder, true);
+  // The trace and the tables stay even empty (a run without sweeps has no
+  // history); a report, an answer file or a step view never does.
+  for (TOutputFile* Output : After.Outputs())
+    CloseOutput(*Output, Output == &After.Report || Output == &After.Reorder ||
+                             Output == &After.ExplainFile);
   return Status;
 }

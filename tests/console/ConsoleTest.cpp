@@ -632,12 +632,35 @@ TEST(Console, RatioBeyondTheRangeIsWrittenAsTheHistoryWritesIt)
 
 // A method or relaxation factor the console cannot take is refused before
 // the first question, with status 2 and a line that says why.
+// Options refused before the first question: status 2, nothing on
+// standard output, Err on standard error ("" for the usage text), and no
+// trace file made.
+struct TRefusal {
+  std::string Arguments;
+  std::string Err;
+};
+
+void ExpectRefusedBeforeTheFirstQuestion(const std::vector<TRefusal>& Cases)
+{
+  const TWorkFolder Work;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Arguments);
+    const TResult Result =
+        RunConsole("--trace " + Work.Shell("trace") + " " + Case.Arguments, WorkedInput);
+    EXPECT_EQ(Result.Status, 2);
+    EXPECT_EQ(Result.Out, "");
+    if (Case.Err.empty()) {
+      EXPECT_NE(Result.Err.find("usage: jacobi-console"), std::string::npos);
+    } else {
+      EXPECT_EQ(Result.Err, Case.Err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Work.Path("trace")));
+  }
+}
+
 TEST(Console, MethodAndFactorRefusedBeforeTheFirstQuestion)
 {
-  const struct {
-    std::string Arguments;
-    std::string Err;  // "" for the usage text
-  } Cases[] = {
+  ExpectRefusedBeforeTheFirstQuestion({
       {"--method seidel", "Unknown method 'seidel': the methods are gauss-seidel, jacobi and sor\n"},
       {"--method=Jacobi", "Unknown method 'Jacobi': the methods are gauss-seidel, jacobi and sor\n"},
       {"--method sor --omega 2",
@@ -654,21 +677,7 @@ TEST(Console, MethodAndFactorRefusedBeforeTheFirstQuestion)
        "The relaxation factor '0x1p0' is not a number between 0 and 2 (both excluded)\n"},
       {"--method", ""},
       {"--omega=", ""},
-  };
-  const TWorkFolder Work;
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Arguments);
-    const TResult Result =
-        RunConsole("--trace " + Work.Shell("trace") + " " + Case.Arguments, WorkedInput);
-    EXPECT_EQ(Result.Status, 2);
-    EXPECT_EQ(Result.Out, "");
-    if (Case.Err.empty()) {
-      EXPECT_NE(Result.Err.find("usage: jacobi-console"), std::string::npos);
-    } else {
-      EXPECT_EQ(Result.Err, Case.Err);
-    }
-    EXPECT_FALSE(std::filesystem::exists(Work.Path("trace")));
-  }
+  });
   // The decimal separator is taken as well as ".".
   EXPECT_EQ(RunConsole("--decimal-separator , --omega 1,5", WorkedInput).Status, 0);
 }
@@ -755,6 +764,158 @@ TEST(Console, ReportComparesTheMethods)
   const TJson Refused = RunReported("", "x\n").Report;
   EXPECT_EQ(Refused["methods"].size(), 0u);
   EXPECT_EQ(Refused["optimum_omega"].Kind, TJson::Null);
+}
+
+// The work shown beside the run: --explain's step view after the
+// transcript (which stays byte for byte), the exact and the decimal
+// traces, the tables and the plain-double sweeps in the report.
+TEST(Console, ExplainAfterTheTranscript)
+{
+  const TResult Result = RunConsole("--decimal-separator , --explain 1:2", WorkedInput);
+  EXPECT_EQ(Result.Status, 0);
+  ASSERT_TRUE(Result.Out.starts_with(WorkedOutput)) << Result.Out;
+  const std::string View = Result.Out.substr(WorkedOutput.size());
+  EXPECT_TRUE(View.starts_with("Iteração 1, linha 2: Gauss–Seidel (a ordem destas iterações)\n"
+                               "x2^(1) = (b[2] - a[2,1]·x1^(1)) / a[2,2]\n"
+                               "x2^(1) = (2 - 2·0,25) / 3\n"))
+      << View;
+  EXPECT_NE(View.find("\narmazenado x2^(1) = 0,5 (exato), escrito 0,5\n"), std::string::npos);
+  EXPECT_EQ(Result.Err, "");
+
+  // Into a file instead; Jacobi's sweeps with --method.
+  const TWorkFolder Work;
+  const TResult Filed = RunConsole("--decimal-separator , --method jacobi --explain=2:1 "
+                                   "--explain-file " + Work.Shell("step"),
+                                   WorkedInput);
+  EXPECT_EQ(Filed.Out, WorkedOutput);
+  const std::string Step = ReadFile(Work.Path("step"));
+  EXPECT_TRUE(Step.starts_with("Iteração 2, linha 1: Jacobi\nx1^(2) = (b[1] - a[1,2]·x2^(1)) / "
+                               "a[1,1]\nx1^(2) = (1 - 1·0,666666666666667) / 4\n"))
+      << Step;
+
+  // Steps the run does not reach: the transcript stays, the ranges are told.
+  const struct {
+    std::string Step, Err;
+  } Outside[] = {
+      {"7:1", "Cannot explain sweep 7, row 1: the sweeps run from 1 to 6\n"},
+      {"6:3", "Cannot explain sweep 6, row 3: the rows of sweep 6 run from 1 to 2\n"},
+  };
+  for (const auto& Case : Outside) {
+    const TResult Refused = RunConsole("--decimal-separator , --explain " + Case.Step, WorkedInput);
+    EXPECT_EQ(Refused.Status, 1);
+    EXPECT_EQ(Refused.Out, WorkedOutput);
+    EXPECT_EQ(Refused.Err, Case.Err);
+  }
+  // A zero diagonal in row 2 ends sweep 1 there: its row 2 is shown with
+  // the error, sweep 2 does not exist.
+  const std::string Zero = "2\n4\n1\n1\n2\n0\n2\n25\n0\n0\n0,0001\n";
+  const TResult Error = RunConsole("--decimal-separator , --explain 1:2", Zero);
+  EXPECT_EQ(Error.Status, 1);
+  EXPECT_TRUE(Error.Out.ends_with("Erro nesta linha: Floating point division by zero (a[2,2] = 0)\n"))
+      << Error.Out;
+  EXPECT_EQ(RunConsole("--decimal-separator , --explain 2:1", Zero).Err,
+            "Floating point division by zero.\n"
+            "Cannot explain sweep 2, row 1: the run has sweep 1 only\n");
+}
+
+TEST(Console, ShowTheWorkRefusedBeforeTheFirstQuestion)
+{
+  ExpectRefusedBeforeTheFirstQuestion({
+      {"--digits 0", "The digits '0' are not a whole number from 1 to 15\n"},
+      {"--digits 16", "The digits '16' are not a whole number from 1 to 15\n"},
+      {"--digits=3.5", "The digits '3.5' are not a whole number from 1 to 15\n"},
+      {"--digits 3 --digits-mode decimal",
+       "Unknown digits mode 'decimal': the modes are places and significant\n"},
+      {"--rounding=half-down",
+       "Unknown rounding 'half-down': the roundings are half-up, half-even and truncate\n"},
+      {"--explain 1", "The step '1' is not SWEEP:ROW, two whole numbers from 1 (as 1:2)\n"},
+      {"--explain 0:1", "The step '0:1' is not SWEEP:ROW, two whole numbers from 1 (as 1:2)\n"},
+      {"--explain 1:2:3", "The step '1:2:3' is not SWEEP:ROW, two whole numbers from 1 (as 1:2)\n"},
+      {"--explain -1:2", "The step '-1:2' is not SWEEP:ROW, two whole numbers from 1 (as 1:2)\n"},
+      {"--explain 2147483648:1",
+       "The step '2147483648:1' is not SWEEP:ROW, two whole numbers from 1 (as 1:2)\n"},
+      {"--explain", ""},
+      {"--digits=", ""},
+      {"--table-tsv", ""},
+  });
+  const TWorkFolder Work;
+  // A table that cannot be written is told before the first question too.
+  const TResult Unwritable =
+      RunConsole("--table-latex " + Work.Shell("no/such/folder.tex"), WorkedInput);
+  EXPECT_EQ(Unwritable.Status, 2);
+  EXPECT_TRUE(Unwritable.Err.starts_with("Cannot write the LaTeX table ")) << Unwritable.Err;
+}
+
+// The course exercise, typed as a student types it.
+const std::string ExerciseInput =
+    "3\n10\n2\n1\n7\n1\n5\n1\n-8\n2\n3\n10\n6\n20\n0,7\n-1,6\n0,6\n0,001\n";
+
+TEST(Console, ExactAndDecimalTraces)
+{
+  const TWorkFolder Work;
+  const auto Trace = [&](const std::string& Arguments, const std::string& Input) {
+    const TResult Result =
+        RunConsole("--decimal-separator , --trace " + Work.Shell("trace") + " " + Arguments, Input);
+    EXPECT_EQ(Result.Status, 0) << Arguments;
+    return ReadFile(Work.Path("trace"));
+  };
+  EXPECT_NE(Trace("--exact", WorkedInput)
+                .find("\n2;0,125;0,58333333333333337034076748750521801412105560302734375;"),
+            std::string::npos);
+  // 3 places, half to even: the table of the core's test.
+  EXPECT_EQ(Trace("--digits 3 --rounding half-even", ExerciseInput),
+            "sweep;x1;x2;x3;change;residual;relative_change\n"
+      "0;0,700;-1,600;0,600;;3,400;\n"
+      "1;0,960;-1,912;0,982;0,382;0,382;0,200\n"
+      "2;0,984;-1,993;1,001;0,081;0,145;0,041\n"
+      "3;0,998;-2,000;1,000;0,014;0,020;0,007\n"
+      "4;1,000;-2,000;1,000;0,002;0,000;0,001\n"
+      "5;1,000;-2,000;1,000;0,000;0,000;0,000\n");
+  // 2 significant digits by hand: x1 = (7 - (-3,2 + 0,6)) / 10 = 0,96;
+  // x2 = (-8 - (0,96 + 0,6 -> 1,6)) / 5 = -1,92 -> -1,9; x3 = (6 - (1,92 ->
+  // 1,9 - 5,7)) / 10 = 0,98; the largest change |0,6 - 0,98| = 0,38.
+  EXPECT_NE(Trace("--digits 2 --digits-mode significant", ExerciseInput)
+                .find("\n1;0,96;-1,9;0,98;0,38;"),
+            std::string::npos);
+  // The report's member, and the check's line.
+  const TReported Run = RunReported(
+      "--decimal-separator , --check --digits 3 --rounding truncate", ExerciseInput);
+  const TJson& Decimal = Run.Report["decimal"];
+  EXPECT_EQ(Decimal["ending"].Text, "tolerance");
+  EXPECT_EQ(Decimal["sweeps"].Value, 5);
+  EXPECT_EQ(Decimal["from"].Text, "texts");
+  EXPECT_EQ(Decimal["x"][1].Text, "-1.999");
+  EXPECT_EQ(Decimal["first_difference"]["sweep"].Value, 1);
+  EXPECT_EQ(Decimal["first_difference"]["row"].Value, 3);
+  EXPECT_NE(Run.Result.Err.find("\n3 casas decimais, corte: tolerância atingida na iteração 5; "
+                                "difere das iterações do programa a partir da iteração 1 (x3)\n"),
+            std::string::npos)
+      << Run.Result.Err;
+}
+
+TEST(Console, TablesAndThePlainDoubleSweeps)
+{
+  const TWorkFolder Work;
+  const TResult Result = RunConsole("--decimal-separator , --table-latex " + Work.Shell("t.tex") +
+                                        " --table-markdown " + Work.Shell("t.md") +
+                                        " --table-tsv " + Work.Shell("t.tsv"),
+                                    WorkedInput);
+  EXPECT_EQ(Result.Out, WorkedOutput);
+  EXPECT_TRUE(ReadFile(Work.Path("t.tex")).starts_with("\\begin{tabular}{r|rr|rr}\n"));
+  EXPECT_TRUE(ReadFile(Work.Path("t.md")).starts_with("| k | x_1^(k) | x_2^(k) | d^(k) | d_r^(k) |\n"));
+  EXPECT_NE(ReadFile(Work.Path("t.tsv")).find("\n6\t0,10001929012345678\t0,5999871399176955\t9,645061728397186e-05\t"), std::string::npos)
+      << ReadFile(Work.Path("t.tsv"));
+
+  // The shipped example: the rules need 35 sweeps, plain double 34.
+  const TReported Run = RunReported("--plain-double", ReadFile(JACOBI_EXAMPLES "/plain-double.txt"));
+  EXPECT_NE(Run.Result.Out.find("Foram necessárias 35 iteraçoes"), std::string::npos);
+  const TJson& Plain = Run.Report["plain_double"];
+  EXPECT_EQ(Plain["sweeps"].Value, 34);
+  EXPECT_EQ(Plain["rules_sweeps"].Value, 35);
+  EXPECT_EQ(Plain["first_difference"]["sweep"].Value, 2);
+  EXPECT_EQ(Plain["first_difference"]["row"].Value, 1);
+  // Without the option the report is as it was.
+  EXPECT_THROW(RunReported("", WorkedInput).Report["plain_double"], std::runtime_error);
 }
 
 }  // namespace
