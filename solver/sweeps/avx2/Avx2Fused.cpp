@@ -67,7 +67,7 @@ static_assert(FusedKernelTarget<TAvx2Ops>);
 
 }  // namespace
 
-void Avx2FusedSweep(TState& State, TLinearSystem& System)
+void Avx2FusedSweep(TKernelState& State, TLinearSystem& System)
 {
   KernelSweep<TAvx2Ops>(State, System);
 }

@@ -76,7 +76,7 @@ static_assert(FusedKernelTarget<TAvx512Ops>);
 
 }  // namespace
 
-void Avx512FusedSweep(TState& State, TLinearSystem& System)
+void Avx512FusedSweep(TKernelState& State, TLinearSystem& System)
 {
   KernelSweep<TAvx512Ops>(State, System);
 }

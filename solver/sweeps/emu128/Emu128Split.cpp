@@ -96,7 +96,7 @@ static_assert(SplitKernelTarget<TEmu128Ops>);
 
 }  // namespace
 
-void Emu128SplitSweep(TState& State, TLinearSystem& System)
+void Emu128SplitSweep(TKernelState& State, TLinearSystem& System)
 {
   KernelSweep<TEmu128Ops>(State, System);
 }

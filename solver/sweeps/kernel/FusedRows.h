@@ -38,7 +38,7 @@ void MakeChain(double* Chain, const double* Row, const double* X, int From, int 
 // extended type, and so is the whole row for the next sweeps. Raises
 // EOverflow as the reference does.
 template <FusedKernelTarget Ops>
-[[gnu::noinline]] double RepairRow(TState& State, int K, int N, int J)
+[[gnu::noinline]] double RepairRow(TKernelState& State, int K, int N, int J)
 {
   double* Chain = State.Chain;
   const double* Row = State.A[K];
@@ -76,7 +76,7 @@ template <FusedKernelTarget Ops>
 // whose proofs failed, are the extended type's all the same (most are: the
 // proofs leave out only terms next to a midpoint), within the repairs that
 // the row may take. If so they count as its repairs, and the chain goes on.
-[[gnu::noinline]] inline bool SameAsExact(TState& State, int K, int From, unsigned Failed)
+[[gnu::noinline]] inline bool SameAsExact(TKernelState& State, int K, int From, unsigned Failed)
 {
   int Repairs = State.Repairs[K];
   for (; Failed != 0; Failed &= Failed - 1) {
@@ -125,7 +125,7 @@ MakeChainVector(const double* Row, const double* X, double* Chain, int J, int N,
 // the chain is made to its end, but for a vector of the row's own in the
 // chain whose failed terms the extended type makes the same.
 template <FusedKernelTarget Ops>
-double FusedRowSum(TState& State, int K, int N, double Lower)
+double FusedRowSum(TKernelState& State, int K, int N, double Lower)
 {
   using TVector = typename Ops::TVector;
   double* Chain = State.Chain;
@@ -209,7 +209,7 @@ double FusedRowSum(TState& State, int K, int N, double Lower)
 // next row's chain. Returns row K+1's lower sum, from the register where
 // it was made: reloaded, it would wait for its store.
 template <FusedKernelTarget Ops>
-double FusedAddColumn(TState& State, int K, int N, double Component)
+double FusedAddColumn(TKernelState& State, int K, int N, double Component)
 {
   using TVector = typename Ops::TVector;
   State.PendingColumn = K;

@@ -12,7 +12,7 @@ namespace SweepKernel {
 namespace {
 
 // The state is large (two copies of A): one per thread, kept between runs.
-thread_local TState State;
+thread_local TKernelState State;
 
 bool AllFinite(const double* Values, int From, int To)
 {
@@ -66,7 +66,7 @@ void Load(const TLinearSystem& System, bool ProofsFail)
 
 }  // namespace
 
-void ReferenceSweep(TState& State, TLinearSystem& System)
+void ReferenceSweep(TKernelState& State, TLinearSystem& System)
 {
   State.LargestX = ExactSweep(System, State.LargestX, State.LargestSafeX);
   for (int I = 1; I <= System.Order; ++I)

@@ -3,11 +3,13 @@
 //
 // Every function of the kernel, written once (this folder) and in each
 // target's folder (scalar/, avx2/, avx512/, simd128/, emu128/), lives in
-// namespace SweepKernel, and nothing else does. The page's build leaves
-// that namespace out of ASYNCIFY's bookkeeping by this name alone
-// (web/CMakeLists.txt), so that a renamed function keeps its speed. A sweep
-// never waits for the page; IterateKernel does, in the monitor between
-// sweeps, and stays outside.
+// namespace SweepKernel, and no other function's name holds the
+// namespace's: the page's build leaves every function whose name holds
+// "SweepKernel::" out of ASYNCIFY's bookkeeping (web/CMakeLists.txt), so
+// that a function renamed or added keeps its speed. A sweep never waits for
+// the page; IterateKernel does, in the monitor between sweeps, and stays
+// outside, as does the state it hands to a sweep (TKernelState, plain data,
+// which IterateKernel's name holds).
 #pragma once
 
 #include <cstdint>
@@ -22,28 +24,31 @@ namespace SweepKernel {
 // lanes of a vector read and write zeros of their own.
 inline constexpr int Stride = MaxOrder + 1 + 11;
 
-struct TState {
+}  // namespace SweepKernel
+
+// The kernel's copies of the record and its bookkeeping between sweeps.
+struct TKernelState {
   // A row by row and column by column (At[j][i] = A[i][j]), zero beyond
   // Order.
-  alignas(64) double A[MaxOrder + 1][Stride];
-  alignas(64) double At[MaxOrder + 1][Stride];
+  alignas(64) double A[MaxOrder + 1][SweepKernel::Stride];
+  alignas(64) double At[MaxOrder + 1][SweepKernel::Stride];
   // 1 / A[i][i], rounded.
   double Reciprocal[MaxOrder + 1];
   // The current iterate, zero beyond Order.
-  alignas(64) double X[Stride];
+  alignas(64) double X[SweepKernel::Stride];
   // Lower[i]: row i's sum over j < k, in order, once rows 1..k-1 of the
   // sweep are done (the terms left of the diagonal, ahead of time).
-  alignas(64) double Lower[Stride];
+  alignas(64) double Lower[SweepKernel::Stride];
   // The lower sums before the last column's terms were added, and the
   // rows from which those terms are still to be proved.
-  alignas(64) double LowerBefore[Stride];
+  alignas(64) double LowerBefore[SweepKernel::Stride];
   int PendingColumn;
   int PendingFrom;
   // The last row not made by the reference in this sweep: no column work
   // is needed below it.
   int LastFastRow;
   // The partial sums of the row being made: Chain[j] after term j.
-  alignas(64) double Chain[Stride];
+  alignas(64) double Chain[SweepKernel::Stride];
   // Rows made by the reference in this sweep: rows that failed too many
   // proofs lately, and rows whose lower sum overflowed (the reference
   // raises that in its turn).
@@ -66,31 +71,33 @@ struct TState {
   bool ProofsFail;
 };
 
+namespace SweepKernel {
+
 inline constexpr std::int64_t FewestExactSweeps = 8;
 inline constexpr std::int64_t MostExactSweeps = 1024;
 
 // One sweep over rows 1..Order of System, whose A, B, X and Tolerance are
 // finite; State holds copies of A and X.
-using TSweep = void (*)(TState& State, TLinearSystem& System);
+using TSweep = void (*)(TKernelState& State, TLinearSystem& System);
 
 // One double at a time, with fused multiply-adds (the compiler's builtin:
 // an instruction on aarch64, the C library's exact fma elsewhere).
-void ScalarFusedSweep(TState& State, TLinearSystem& System);
+void ScalarFusedSweep(TKernelState& State, TLinearSystem& System);
 // One double at a time, products split (any CPU).
-void ScalarSplitSweep(TState& State, TLinearSystem& System);
+void ScalarSplitSweep(TKernelState& State, TLinearSystem& System);
 #if !defined(__wasm__)
 // Two doubles a vector, products split, each vector two doubles in memory:
 // the WebAssembly SIMD sweep's lanes run on any CPU, for the native tests.
-void Emu128SplitSweep(TState& State, TLinearSystem& System);
+void Emu128SplitSweep(TKernelState& State, TLinearSystem& System);
 #endif
 #if defined(JACOBI_WASM_SIMD)
 // Two doubles a vector with WebAssembly SIMD, products split.
-void Simd128SplitSweep(TState& State, TLinearSystem& System);
+void Simd128SplitSweep(TKernelState& State, TLinearSystem& System);
 #endif
 #if defined(__x86_64__)
 // Four doubles a vector with AVX2 and FMA, eight with AVX-512F; fused.
-void Avx2FusedSweep(TState& State, TLinearSystem& System);
-void Avx512FusedSweep(TState& State, TLinearSystem& System);
+void Avx2FusedSweep(TKernelState& State, TLinearSystem& System);
+void Avx512FusedSweep(TKernelState& State, TLinearSystem& System);
 
 // Clears the upper halves of the vector registers (vzeroupper). Code built
 // for SSE alone runs at a fraction of its speed while they hold data, and
@@ -101,7 +108,7 @@ void ClearUpperHalves();
 
 // One sweep of the reference on System, and State's copy of X brought up
 // to date.
-void ReferenceSweep(TState& State, TLinearSystem& System);
+void ReferenceSweep(TKernelState& State, TLinearSystem& System);
 
 }  // namespace SweepKernel
 

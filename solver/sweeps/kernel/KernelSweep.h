@@ -25,7 +25,7 @@ namespace {
 // remembered, the new one stored and its change counted. Returns the new
 // component.
 template <KernelTarget Ops>
-[[gnu::always_inline]] inline double FinishRow(TState& State, TLinearSystem& System, int K,
+[[gnu::always_inline]] inline double FinishRow(TKernelState& State, TLinearSystem& System, int K,
                                                double Sum)
 {
   System.RowSum[K] = Sum;
@@ -97,7 +97,7 @@ template <KernelTarget Ops, int Vectors, int Lane = 0>
 // which counts the sweep and makes it by the reference when every row
 // stays there.
 template <KernelTarget Ops, int Vectors>
-void SmallOrderSweep(TState& State, TLinearSystem& System)
+void SmallOrderSweep(TKernelState& State, TLinearSystem& System)
 {
   using TVector = typename Ops::TVector;
   constexpr int Width = Ops::Width;
@@ -148,7 +148,7 @@ void SmallOrderSweep(TState& State, TLinearSystem& System)
 
 // One sweep of rows 1..Order.
 template <KernelTarget Ops>
-void KernelSweep(TState& State, TLinearSystem& System)
+void KernelSweep(TKernelState& State, TLinearSystem& System)
 {
   const int N = System.Order;
   ++State.Sweeps;

@@ -19,7 +19,7 @@ constexpr int MostRepairsPerRow = 3;
 // an overflow is held back: the row is made by the reference in its turn,
 // which raises it then, after the rows before it.
 template <KernelTarget Ops>
-[[gnu::always_inline]] inline unsigned ProveColumn(TState& State, int K, int I, int N)
+[[gnu::always_inline]] inline unsigned ProveColumn(TKernelState& State, int K, int I, int N)
 {
   const unsigned Failed =
       State.ProofsFail
@@ -38,7 +38,7 @@ template <KernelTarget Ops>
 
 // Row K failed too many proofs: the reference makes it for the next sweeps,
 // twice as many as the last time.
-inline void StayExact(TState& State, int K)
+inline void StayExact(TKernelState& State, int K)
 {
   State.ExactUntil[K] = State.Sweeps + State.ExactSweeps[K];
   if (State.ExactSweeps[K] < MostExactSweeps)
@@ -48,7 +48,7 @@ inline void StayExact(TState& State, int K)
 // The end of row K, made here with Repairs failed proofs in all: too many
 // send it to the reference for the next sweeps; otherwise its next stay
 // there will be the shortest again.
-inline void EndRow(TState& State, int K, int Repairs)
+inline void EndRow(TKernelState& State, int K, int Repairs)
 {
   if (Repairs > MostRepairsPerRow)
     StayExact(State, K);
@@ -59,14 +59,14 @@ inline void EndRow(TState& State, int K, int Repairs)
 // The proofs of the last column that are still to be made (the test
 // inline: rows made by the reference mostly find none).
 template <KernelTarget Ops>
-[[gnu::noinline]] void ProveRestOfColumn(TState& State, int N)
+[[gnu::noinline]] void ProveRestOfColumn(TKernelState& State, int N)
 {
   for (; State.PendingFrom <= State.LastFastRow; State.PendingFrom += Ops::Width)
     ProveColumn<Ops>(State, State.PendingColumn, State.PendingFrom, N);
 }
 
 template <KernelTarget Ops>
-[[gnu::always_inline]] inline void ProvePendingColumn(TState& State, int N)
+[[gnu::always_inline]] inline void ProvePendingColumn(TKernelState& State, int N)
 {
   if (State.PendingFrom <= State.LastFastRow)
     ProveRestOfColumn<Ops>(State, N);

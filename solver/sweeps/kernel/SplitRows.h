@@ -94,7 +94,7 @@ template <SplitKernelTarget Ops>
 // raised EOverflow where the rules do), and the row stays with it for the
 // next sweeps.
 template <SplitKernelTarget Ops>
-[[gnu::noinline]] bool RepairTerms(TState& State, int K, int From, int To, int N, double& Sum,
+[[gnu::noinline]] bool RepairTerms(TKernelState& State, int K, int From, int To, int N, double& Sum,
                                    int& Repairs)
 {
   const double* Row = State.A[K];
@@ -125,7 +125,7 @@ template <SplitKernelTarget Ops>
 // time by RepairTerms, from the sum before it; the chain goes on from
 // there.
 template <SplitKernelTarget Ops>
-double SplitRowSum(TState& State, int K, int N, double Lower)
+double SplitRowSum(TKernelState& State, int K, int N, double Lower)
 {
   using TVector = typename Ops::TVector;
   const double* Row = State.A[K];
@@ -186,8 +186,8 @@ ExactColumnTerms(typename Ops::TVector Sum, typename Ops::TVector A, typename Op
 // error, and only the lanes that PartsSettled leaves go further; those are
 // proved in full and repaired by ProveColumn, from the sums before, Sum.
 template <SplitKernelTarget Ops>
-[[gnu::noinline]] void RepairColumn(TState& State, int K, int I, int N, typename Ops::TVector Sum,
-                                    bool Plain)
+[[gnu::noinline]] void RepairColumn(TKernelState& State, int K, int I, int N,
+                                    typename Ops::TVector Sum, bool Plain)
 {
   if (Plain) {
     typename Ops::TVector Added;
@@ -209,7 +209,7 @@ template <SplitKernelTarget Ops>
 // where the vector was made again (its sums then in memory only).
 template <SplitKernelTarget Ops>
 [[gnu::always_inline]] inline bool
-AddToRowsProved(TState& State, int K, int I, int N, const double* Column,
+AddToRowsProved(TKernelState& State, int K, int I, int N, const double* Column,
                 typename Ops::TVector Factor, typename Ops::TVector& Added)
 {
   using TVector = typename Ops::TVector;
@@ -237,7 +237,7 @@ AddToRowsProved(TState& State, int K, int I, int N, const double* Column,
 // to the next row's chain, where the terms would be made again. Nothing is
 // left to the next row.
 template <SplitKernelTarget Ops>
-double SplitAddColumn(TState& State, int K, int N, double Component)
+double SplitAddColumn(TKernelState& State, int K, int N, double Component)
 {
   using TVector = typename Ops::TVector;
   State.PendingColumn = K;

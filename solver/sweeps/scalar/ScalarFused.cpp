@@ -4,7 +4,7 @@
 #include "sweeps/kernel/KernelSweep.h"
 #include "sweeps/scalar/ScalarOps.h"
 
-void SweepKernel::ScalarFusedSweep(TState& State, TLinearSystem& System)
+void SweepKernel::ScalarFusedSweep(TKernelState& State, TLinearSystem& System)
 {
   KernelSweep<TScalarFusedOps>(State, System);
 }

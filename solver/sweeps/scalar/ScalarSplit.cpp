@@ -2,7 +2,7 @@
 #include "sweeps/kernel/KernelSweep.h"
 #include "sweeps/scalar/ScalarOps.h"
 
-void SweepKernel::ScalarSplitSweep(TState& State, TLinearSystem& System)
+void SweepKernel::ScalarSplitSweep(TKernelState& State, TLinearSystem& System)
 {
   KernelSweep<TScalarSplitOps>(State, System);
 }

@@ -59,7 +59,7 @@ static_assert(SplitKernelTarget<TSimd128Ops>);
 
 }  // namespace
 
-void Simd128SplitSweep(TState& State, TLinearSystem& System)
+void Simd128SplitSweep(TKernelState& State, TLinearSystem& System)
 {
   KernelSweep<TSimd128Ops>(State, System);
 }
