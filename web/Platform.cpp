@@ -28,6 +28,12 @@
 #include "history/SystemCheck.h"
 #include "methods/MethodReplay.h"
 #include "numbers/NumberText.h"
+#include "work/DecimalReplay.h"
+#include "work/ExactValue.h"
+#include "work/PlainReplay.h"
+#include "work/ReportTables.h"
+#include "work/RunTexts.h"
+#include "work/StepView.h"
 
 namespace {
 
@@ -142,6 +148,11 @@ EM_JS(void, PageShowComparison,
 EM_ASYNC_JS(int, PageMethodsYield, (int SweepCount, int Sweeps),
             { return await Module.Page.MethodsYield(SweepCount, Sweeps); });
 
+// Lets the page repaint and take input while a step view, the plain-double
+// sweeps or a decimal replay is made; resolves to 1 when it is to stop.
+EM_ASYNC_JS(int, PageWorkYield, (int SweepCount, int Sweeps),
+            { return await Module.Page.WorkYield(SweepCount, Sweeps); });
+
 EM_ASYNC_JS(void, PageShowErrorBox,
             (const char* Caption, int CaptionSize, const char* Text, int Size), {
               await Module.Page.ShowErrorBox(PageText(Caption, CaptionSize), PageText(Text, Size));
@@ -192,6 +203,8 @@ struct TRunRecord {
   std::int32_t SweepCount = 0;
   char32_t Separator = U'.';
   TRunOutcome Outcome;
+  // The answers as typed or read, which the decimal replay starts from.
+  std::vector<std::string> Answers;
 };
 
 // The last run that reached its sweeps; none before the first.
@@ -204,6 +217,12 @@ struct TReplayed {
   TSystemCheck Check;
 };
 std::optional<TReplayed> LastReplayed;
+
+// The methods that MethodsReplay compared last on that history (their
+// step views and tables), and the plain-double sweeps of the run, once
+// made.
+std::optional<TMethodComparison> LastComparison;
+std::optional<TPlainComparison> LastPlain;
 
 // How often the sweeps give the page a turn: about once a frame.
 constexpr double YieldInterval = 16;
@@ -318,8 +337,11 @@ void Execute(TAnswerFile* File)
   if (NewHistory) {
     Platform.Reached->SweepCount = LinearSystem.SweepCount;
     Platform.Reached->Outcome = Outcome;
+    Platform.Reached->Answers = LastAnswers;
     LastRun = std::move(Platform.Reached);
     LastReplayed.reset();
+    LastComparison.reset();
+    LastPlain.reset();
   }
   PageAnswersKept(int(LastAnswers.size()));
   PageRunEnded(NewHistory ? 1 : 0);
@@ -512,6 +534,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int HistoryReplay()
           ? AnswerFileText(ReorderedAnswers(Run.Start, Check.RowOrder, Run.Separator))
           : std::string();
   LastReplayed = TReplayed{History, Check};
+  LastComparison.reset();
   PageShowHistory(History.Order, int(History.Sweeps.size()), Values.data(), Csv.data(),
                   int(Csv.size()), Starts.data(), CheckText.data(), int(CheckText.size()),
                   int(Run.Separator), Roles.data(), int(Roles.size()), Criteria.data(),
@@ -570,6 +593,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int MethodsReplay(double Omega)
                    int(Replay.History.Sweeps.size()), Values.data(), Csv.data(), int(Csv.size()),
                    Starts.data());
   }
+  LastComparison = Comparison;
   const std::string Lines = LineBlock(ComparisonLines(Comparison, Run.Separator));
   const std::string Report =
       ReportWithMethods(CheckReportJson(Replayed.Check, Run.Separator), Comparison);
@@ -577,4 +601,278 @@ extern "C" EMSCRIPTEN_KEEPALIVE int MethodsReplay(double Omega)
                      Comparison.HasOptimumOmega ? 1 : 0, Comparison.OptimumOmega, Run.Start.Order,
                      Run.Start.A.data(), Run.Start.B.data());
   return 1;
+}
+
+namespace {
+
+// A text as a JSON string, quoted.
+std::string JsonText(std::string_view Text)
+{
+  std::string Quoted = "\"";
+  for (const char Each : Text) {
+    const unsigned char Code = static_cast<unsigned char>(Each);
+    if (Each == '"' || Each == '\\') {
+      Quoted += '\\';
+      Quoted += Each;
+    } else if (Code < 0x20) {
+      static const char Hex[] = "0123456789abcdef";
+      Quoted += "\\u00";
+      Quoted += Hex[Code >> 4];
+      Quoted += Hex[Code & 15];
+    } else {
+      Quoted += Each;
+    }
+  }
+  return Quoted + '"';
+}
+
+std::string JsonTexts(const std::vector<std::string>& Texts)
+{
+  std::string List = "[";
+  for (std::size_t I = 0; I < Texts.size(); ++I)
+    List += (I > 0 ? "," : "") + JsonText(Texts[I]);
+  return List + ']';
+}
+
+// What the page's views take from the module: a JSON text that stays until
+// the next view is made ("" for none: stopped, or nothing to show).
+std::string ViewText;
+
+const char* Handed(std::string Text)
+{
+  ViewText = std::move(Text);
+  return ViewText.c_str();
+}
+
+// The history of the table's Source: 0 the run's, 1..3 the methods'
+// compared last (their order); null where there is none.
+const TRunHistory* SourceHistory(int Source)
+{
+  if (!LastReplayed)
+    return nullptr;
+  if (Source == 0)
+    return &LastReplayed->History;
+  if (!LastComparison || Source < 0 || std::size_t(Source) > LastComparison->Methods.size())
+    return nullptr;
+  return &LastComparison->Methods[std::size_t(Source - 1)].Replay.History;
+}
+
+// The exact value of a number of a view, as a JSON object: Name, every
+// digit, the hexadecimal form, the neighbours and ulp of a double; Typed,
+// where the number is one the user typed, with the error of storing it.
+std::string ExactJson(const std::string& Name, double Value, const std::string* Typed,
+                      char32_t Separator)
+{
+  if (!std::isfinite(Value))
+    return "{\"name\":" + JsonText(Name) + ",\"exact\":" +
+           JsonText(HistoryNumberText(Value, Separator)) + "}";
+  const TExactValue Exact = ExactValueOf(Value, Separator);
+  std::string Json = "{\"name\":" + JsonText(Name) + ",\"exact\":" + JsonText(Exact.Exact) +
+                     ",\"hex\":" + JsonText(Exact.Hex) + ",\"below\":" +
+                     JsonText(Exact.ExactBelow) + ",\"above\":" + JsonText(Exact.ExactAbove) +
+                     ",\"ulp\":" + JsonText(Exact.ExactUlp);
+  if (Typed != nullptr) {
+    const TTypedError Error = TypedConversionError(*Typed, Separator);
+    if (Error.Valid)
+      Json += ",\"typed\":" + JsonText(*Typed) + ",\"typedExact\":" + JsonText(Error.Typed) +
+              ",\"error\":" + JsonText(Error.Error);
+  }
+  return Json + '}';
+}
+
+// An extended intermediate's exact value and its hexadecimal form.
+std::string ExtendedJson(const std::string& Name, Extended Value, char32_t Separator)
+{
+  return "{\"name\":" + JsonText(Name) + ",\"exact\":" + JsonText(ExactText(Value, Separator)) +
+         ",\"hex\":" + JsonText(HexText(Value)) + ",\"extended\":true}";
+}
+
+// The numbers of a step view, in its order, each with its exact value; the
+// ones the user typed (the coefficients, b, the initial guess in sweep 1
+// and the tolerance) with their typed texts.
+std::vector<std::string> StepNumbers(const TStepView& View, const TRunTexts* Texts,
+                                     char32_t Separator)
+{
+  const std::string I = IntegerText(View.Row);
+  const auto Typed = [&](const std::vector<std::string>& From, std::size_t Index) {
+    return Texts != nullptr && Index < From.size() ? &From[Index] : nullptr;
+  };
+  const std::size_t Order = std::size_t(View.Order);
+  const std::size_t Row = std::size_t(View.Row - 1);
+  std::vector<std::string> Numbers;
+  for (const TStepTerm& Term : View.Terms) {
+    const std::string J = IntegerText(Term.Column);
+    const std::size_t Column = std::size_t(Term.Column - 1);
+    Numbers.push_back(ExactJson("a[" + I + "," + J + "]", Term.A,
+                                Texts ? Typed(Texts->A, Row * Order + Column) : nullptr, Separator));
+    const bool Guess = !Term.New && View.Sweep == 1;
+    Numbers.push_back(ExactJson("x" + J + (Term.New ? " (nova)" : " (antiga)"), Term.X,
+                                Guess && Texts ? Typed(Texts->X, Column) : nullptr, Separator));
+    Numbers.push_back(ExtendedJson("produto a[" + I + "," + J + "]·x" + J, Term.Product, Separator));
+    Numbers.push_back(ExtendedJson("soma parcial estendida até j = " + J, Term.Sum, Separator));
+    Numbers.push_back(ExactJson("soma parcial armazenada até j = " + J, Term.Stored, nullptr, Separator));
+  }
+  Numbers.push_back(ExactJson("b[" + I + "]", View.B, Texts ? Typed(Texts->B, Row) : nullptr, Separator));
+  Numbers.push_back(ExactJson("RowSum[" + I + "]", View.RowSum, nullptr, Separator));
+  Numbers.push_back(ExtendedJson("diferença b[" + I + "] - RowSum[" + I + "]", View.Difference, Separator));
+  Numbers.push_back(ExactJson("a[" + I + "," + I + "]", View.Diagonal,
+                              Texts ? Typed(Texts->A, Row * Order + Row) : nullptr, Separator));
+  Numbers.push_back(ExtendedJson("quociente estendido", View.Quotient, Separator));
+  if (View.Relaxed)
+    Numbers.push_back(ExtendedJson("valor relaxado estendido", View.RelaxedValue, Separator));
+  Numbers.push_back(ExactJson("x" + I + " anterior", View.Previous,
+                              View.Sweep == 1 && Texts ? Typed(Texts->X, Row) : nullptr, Separator));
+  if (View.Error.empty()) {
+    Numbers.push_back(ExactJson("x" + I + " armazenado", View.Next, nullptr, Separator));
+    Numbers.push_back(ExtendedJson("variação", View.Change, Separator));
+  }
+  Numbers.push_back(ExactJson("tolerância", View.Tolerance,
+                              Texts ? &Texts->Tolerance : nullptr, Separator));
+  return Numbers;
+}
+
+// The plain-double sweeps of the last run, made once (null: stopped).
+const TPlainComparison* PlainSweeps(TSweepMonitor& Monitor)
+{
+  if (!LastPlain) {
+    try {
+      LastPlain = ComparePlainDouble(LastRun->Start, &Monitor);
+    } catch (const EIterationStopped&) {
+      return nullptr;
+    }
+  }
+  return &*LastPlain;
+}
+
+// The plain-double comparison as a JSON object: its line, where the two
+// first part, both sweep counts, and what the plain sweeps stored at
+// (Sweep, Row) where they kept that sweep.
+std::string PlainJson(const TPlainComparison& Plain, std::int32_t Sweep, std::int32_t Row,
+                      char32_t Separator)
+{
+  std::string Json = "{\"line\":" + JsonText(PlainComparisonLine(Plain, Separator)) +
+                     ",\"sweep\":" + IntegerText(Plain.FirstSweep) +
+                     ",\"row\":" + IntegerText(Plain.FirstRow) +
+                     ",\"sweeps\":" + IntegerText(Plain.Plain.SweepCount) +
+                     ",\"rules\":" + IntegerText(Plain.Rules.SweepCount);
+  for (const TSweepRecord& Record : Plain.Plain.History.Sweeps)
+    if (Record.Sweep == Sweep && Row >= 1 && std::size_t(Row) <= Record.X.size()) {
+      const double Value = Record.X[std::size_t(Row - 1)];
+      Json += ",\"value\":" + JsonText(HistoryNumberText(Value, Separator)) +
+              ",\"exact\":" + (std::isfinite(Value) ? JsonText(ExactText(Value, Separator)) : "\"\"");
+    }
+  return Json + '}';
+}
+
+}  // namespace
+
+// The step view of Source's (as SourceHistory) sweep Sweep, row Row, and
+// the exact value of the table's cell that asked for it (Cell: its value,
+// HasCell 0: none), with the plain-double comparison of the run's own
+// sweeps, as JSON: {"lines": StepLines (none for sweep 0), "shown": bool,
+// "numbers": the view's numbers exactly, "cell": the cell's, "plain"}.
+// "" when there is no such history or the page stopped it. The page calls
+// it asynchronously, never during another call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ExplainCell(int Source, int Sweep, int Row, double Cell,
+                                                         int HasCell)
+{
+  const TRunHistory* History = SourceHistory(Source);
+  if (!LastRun || History == nullptr)
+    return Handed("");
+  const TRunRecord& Run = *LastRun;
+  const char32_t Separator = Run.Separator;
+  TRunTexts Texts;
+  const bool Typed = RunTextsOf(Run.Answers, Run.Start.Order, Separator, Texts);
+  std::string Json = "{";
+  std::vector<std::string> Numbers;
+  bool Shown = false;
+  std::vector<std::string> Lines;
+  if (Sweep > 0) {
+    const TStepSource Step =
+        Source == 0 ? RunStepSource(Run.Start, *History, LastReplayed->Check)
+                    : MethodStepSource(Run.Start, LastComparison->Methods[std::size_t(Source - 1)].Replay);
+    const TStepView View = ExplainStep(Step, Sweep, Row);
+    Lines = StepLines(View, Separator);
+    Shown = View.Status == TStepStatus::Shown;
+    if (Shown)
+      Numbers = StepNumbers(View, Typed ? &Texts : nullptr, Separator);
+  }
+  Json += "\"lines\":" + JsonTexts(Lines) + ",\"shown\":" + (Shown ? "true" : "false");
+  Json += ",\"numbers\":[";
+  for (std::size_t I = 0; I < Numbers.size(); ++I)
+    Json += (I > 0 ? "," : "") + Numbers[I];
+  Json += ']';
+  if (HasCell != 0) {
+    // A cell of sweep 0 that is a component holds the initial guess typed.
+    const bool Guess = Sweep == 0 && Row >= 1 && Typed && std::size_t(Row) <= Texts.X.size();
+    Json += ",\"cell\":" + ExactJson("célula", Cell, Guess ? &Texts.X[std::size_t(Row - 1)] : nullptr,
+                                     Separator);
+  }
+  if (Source == 0) {
+    TReplayMonitor<PageWorkYield> Monitor;
+    const TPlainComparison* Plain = PlainSweeps(Monitor);
+    if (Plain == nullptr)
+      return Handed("");
+    Json += ",\"plain\":" + PlainJson(*Plain, Sweep, Row, Separator);
+  }
+  return Handed(Json + '}');
+}
+
+// The decimal replay of the last run from its answers as typed, with
+// Digits (1..15) digits, Mode 0 places or 1 significant, Rounding 0 half
+// up, 1 half even, 2 truncation, as JSON: {"line": DecimalReplayLine,
+// "differs", "first", "firstRow", "rows": [[k, x1..xn, d, dr, gap], …]}
+// (DecimalTable's texts). "" for digits, a mode or a rounding outside those,
+// no run, or when the page stopped it. Asynchronous, as ExplainCell.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* DecimalReplay(int Digits, int Mode, int Rounding)
+{
+  if (!LastRun || !LastReplayed || Digits < MinDecimalDigits || Digits > MaxDecimalDigits ||
+      Mode < 0 || Mode > 1 || Rounding < 0 || Rounding > 2)
+    return Handed("");
+  const TRunRecord& Run = *LastRun;
+  TDecimalArithmetic Arithmetic;
+  Arithmetic.Digits = Digits;
+  Arithmetic.Mode = Mode == 0 ? TDigitsMode::Places : TDigitsMode::Significant;
+  Arithmetic.Rounding = Rounding == 0   ? TDecimalRounding::HalfUp
+                        : Rounding == 1 ? TDecimalRounding::HalfEven
+                                        : TDecimalRounding::Truncate;
+  TRunTexts Texts;
+  const bool Typed = RunTextsOf(Run.Answers, Run.Start.Order, Run.Separator, Texts);
+  TReplayMonitor<PageWorkYield> Monitor;
+  TDecimalReplay Replay;
+  try {
+    Replay = ReplayDecimal(Run.Start, Typed ? &Texts : nullptr, Arithmetic, &LastReplayed->History,
+                           &Monitor);
+  } catch (const EIterationStopped&) {
+    return Handed("");
+  }
+  const TReportTable Table = DecimalTable(Replay, Run.Separator);
+  std::string Json = "{\"line\":" + JsonText(DecimalReplayLine(Replay, Run.Separator)) +
+                     ",\"differs\":" + (Replay.Differs ? "true" : "false") +
+                     ",\"first\":" + IntegerText(Replay.FirstDifference) +
+                     ",\"firstRow\":" + IntegerText(Replay.FirstDifferenceRow) + ",\"rows\":[";
+  for (std::size_t I = 0; I < Table.Rows.size(); ++I) {
+    const TReportTable::TRow& Row = Table.Rows[I];
+    std::vector<std::string> Cells{Row.Sweep};
+    Cells.insert(Cells.end(), Row.X.begin(), Row.X.end());
+    Cells.insert(Cells.end(), {Row.Change, Row.RelativeChange, Row.GapBefore ? "gap" : ""});
+    Json += (I > 0 ? "," : "") + JsonTexts(Cells);
+  }
+  return Handed(Json + "]}");
+}
+
+// The history of Source (as SourceHistory) as a table for reports: Format
+// 0 LaTeX, 1 Markdown, 2 spreadsheet text (its numbers read back to the
+// history's doubles), as jacobi-console --table-latex, --table-markdown
+// and --table-tsv write it; "" where there is no such history.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* CopyTable(int Source, int Format)
+{
+  const TRunHistory* History = SourceHistory(Source);
+  if (!LastRun || History == nullptr || Format < 0 || Format > 2)
+    return Handed("");
+  const char32_t Separator = LastRun->Separator;
+  if (Format == 2)
+    return Handed(TsvTable(HistoryTableShortest(*History, Separator)));
+  const TReportTable Table = HistoryTable(*History, Separator);
+  return Handed(Format == 0 ? LatexTable(Table) : MarkdownTable(Table));
 }
