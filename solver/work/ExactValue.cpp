@@ -1,6 +1,5 @@
 #include "work/ExactValue.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -56,7 +55,7 @@ TDecimalNumber ExactDecimalOf(double Value)
 {
   if (!std::isfinite(Value))
     throw std::invalid_argument("ExactDecimalOf: not a finite double");
-  const auto Bits = std::bit_cast<std::uint64_t>(Value);
+  const auto Bits = __builtin_bit_cast(std::uint64_t, Value);
   const bool Negative = (Bits >> 63) != 0;
   const int Biased = int((Bits >> 52) & 0x7ff);
   const std::uint64_t Fraction = Bits & ((std::uint64_t(1) << 52) - 1);
@@ -113,7 +112,7 @@ std::string ExactText(Extended Value, char32_t Separator)
 
 std::string HexText(double Value)
 {
-  const auto Bits = std::bit_cast<std::uint64_t>(Value);
+  const auto Bits = __builtin_bit_cast(std::uint64_t, Value);
   std::string Text = (Bits >> 63) != 0 ? "-0x" : "0x";
   const int Biased = int((Bits >> 52) & 0x7ff);
   std::uint64_t Fraction = Bits & ((std::uint64_t(1) << 52) - 1);

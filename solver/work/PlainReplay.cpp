@@ -1,6 +1,5 @@
 #include "work/PlainReplay.h"
 
-#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -146,8 +145,8 @@ void PlainSweep(TLinearSystem& System, std::int64_t Sweep, TLockstep& Lockstep, 
         Lockstep.Part(Sweep, Row);
       throw;
     }
-    if (Beside && (!RulesMade || std::bit_cast<std::uint64_t>(Lockstep.Rules->X[Row]) !=
-                                     std::bit_cast<std::uint64_t>(Next)))
+    if (Beside && (!RulesMade || __builtin_bit_cast(std::uint64_t, Lockstep.Rules->X[Row]) !=
+                                     __builtin_bit_cast(std::uint64_t, Next)))
       Lockstep.Part(Sweep, Row);
     System.X[Row] = Next;
     // Step 5 in plain double: the difference rounded, then compared.

@@ -3,7 +3,6 @@
 // spreadsheet text reads back to the same doubles, the exact CSV.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,8 +116,8 @@ TEST(ReportTables, SpreadsheetTextReadsBackToTheSameDoubles)
     ASSERT_EQ(Cells.size(), 6u) << Lines[K + 1];
     EXPECT_EQ(Cells[0], std::to_string(Record.Sweep));
     for (std::size_t I = 0; I < 3; ++I)
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(Read(Cells[I + 1])),
-                std::bit_cast<std::uint64_t>(Record.X[I]))
+      EXPECT_EQ(__builtin_bit_cast(std::uint64_t, Read(Cells[I + 1])),
+                __builtin_bit_cast(std::uint64_t, Record.X[I]))
           << Cells[I + 1];
     if (Record.Sweep > 0) {
       EXPECT_EQ(Read(Cells[4]), Record.Change);

@@ -4,7 +4,6 @@
 // the ranges a view refuses.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
 #include <vector>
 
@@ -91,8 +90,8 @@ TEST(StepView, EveryStepStoresTheSweepsOwnValue)
                      std::to_string(I));
         const TStepView View = ExplainStep(Source, K, I);
         ASSERT_EQ(View.Status, TStepStatus::Shown);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(View.Next),
-                  std::bit_cast<std::uint64_t>(Replay.History.Sweeps[std::size_t(K)].X[std::size_t(I - 1)]));
+        EXPECT_EQ(__builtin_bit_cast(std::uint64_t, View.Next),
+                  __builtin_bit_cast(std::uint64_t, Replay.History.Sweeps[std::size_t(K)].X[std::size_t(I - 1)]));
         EXPECT_EQ(View.Relaxed, Method == TMethod::Sor);
         for (const TStepTerm& Term : View.Terms)
           EXPECT_EQ(Term.New, Method != TMethod::Jacobi && Term.Column < I);
