@@ -60,13 +60,42 @@ def NativeRun(Answers, Separator=','):
     return Memo, Result.stderr.decode().rstrip('\n')
 
 
+def ExpectDialogLayout(Test, Dialog, Dpi):
+    """The input dialog laid out by the formulas of its units X and Y, its
+    lengths in pixels scaled from 96 dpi; centred, a fixed border, the edit
+    box focused, empty and limited to 255 characters, OK the default; the
+    window takes no input meanwhile."""
+    X, Y = int(Dialog['X']), int(Dialog['Y'])
+    Label, Edit = Bounds(Dialog['label.bounds']), Bounds(Dialog['edit.bounds'])
+    Ok, Cancel = Bounds(Dialog['ok.bounds']), Bounds(Dialog['cancel.bounds'])
+    Width, Height = Bounds(Dialog['client'])
+    Test.assertEqual(Width, MulDiv(180, X, 4))
+    Test.assertEqual(Label[:2], [MulDiv(8, X, 4), MulDiv(8, Y, 8)])
+    Test.assertLessEqual(Label[2], MulDiv(164, X, 4))
+    Test.assertEqual(Edit[:3], [Label[0], Label[1] + Label[3] + MulDiv(5, Dpi, 96),
+                                MulDiv(164, X, 4)])
+    for Button, Left in [(Ok, 38), (Cancel, 92)]:
+        Test.assertEqual(Button, [MulDiv(Left, X, 4), Edit[1] + Edit[3] + MulDiv(15, Dpi, 96),
+                                  MulDiv(50, X, 4), MulDiv(14, Y, 8)])
+    Test.assertEqual(Height, Ok[1] + Ok[3] + MulDiv(13, Dpi, 96))
+    Frame, Screen = Bounds(Dialog['frame']), Bounds(Dialog['screen'])
+    Test.assertLessEqual(abs(2 * Frame[0] + Frame[2] - Screen[0]), 1)
+    Test.assertLessEqual(abs(2 * Frame[1] + Frame[3] - Screen[1]), 1)
+    Test.assertEqual((Dialog['sizeable'], Dialog['edit.focused'], Dialog['edit.text']),
+                     ('0', '1', ''))
+    Test.assertEqual((Dialog['edit.limit'], Dialog['ok.default'], Dialog['owner.enabled']),
+                     ('255', '1', '0'))
+    Test.assertEqual((Dialog['ok.text'], Dialog['cancel.text']), ('OK', 'Cancel'))
+
+
 class TSession:
     """Xvfb, openbox and one start of the window, ended with the session."""
 
-    def __init__(self, StartCommand=None, Separator=','):
+    def __init__(self, StartCommand=None, Separator=',', Dpi=96):
         self.Separator = Separator
+        self.Dpi = Dpi
         Read, Write = os.pipe()
-        self.Xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(Write), '-screen', '0', '1280x900x24',
+        self.Xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(Write), '-screen', '0', '1920x1440x24',
                                       '-nolisten', 'tcp'], pass_fds=[Write],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(Write)
@@ -90,7 +119,10 @@ class TSession:
         # process takes the display of the program that starts it.
         subprocess.run(['wineserver', '-k'], env=self.Env, stderr=subprocess.DEVNULL, check=False)
         subprocess.run(['wineserver', '-w'], env=self.Env, check=False)
-        # The user's decimal symbol, as the regional settings give it.
+        # The screen's scale (wine's one for every monitor), and the user's
+        # decimal symbol, as the settings give them.
+        self.Wine('reg', 'add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t',
+                  'REG_DWORD', '/d', str(self.Dpi), '/f')
         self.Wine('reg', 'add', r'HKCU\Control Panel\International', '/v', 'sDecimal', '/d',
                   self.Separator, '/f')
         self.Program = subprocess.Popen(StartCommand or ['wine', App], env=self.Env,
@@ -178,6 +210,7 @@ class TSession:
                 self.Program.wait(30)
             except subprocess.TimeoutExpired:
                 self.Program.kill()
+                self.Program.wait()
         # Every program of the prefix ends with the session, the services
         # that hold on to its display too.
         subprocess.run(['wineserver', '-k'], env=self.Env, check=False)
@@ -223,30 +256,7 @@ class WindowTest(unittest.TestCase):
         S = self.Session
         S.Execute()
         # The first dialog, its layout from the units X and Y of its font.
-        Dialog = S.Dialog()
-        X, Y = int(Dialog['X']), int(Dialog['Y'])
-        Label, Edit = Bounds(Dialog['label.bounds']), Bounds(Dialog['edit.bounds'])
-        Ok, Cancel = Bounds(Dialog['ok.bounds']), Bounds(Dialog['cancel.bounds'])
-        Width, Height = Bounds(Dialog['client'])
-        self.assertEqual(Width, MulDiv(180, X, 4))
-        self.assertEqual(Label[:2], [MulDiv(8, X, 4), MulDiv(8, Y, 8)])
-        self.assertLessEqual(Label[2], MulDiv(164, X, 4))
-        self.assertEqual(Edit[:3], [Label[0], Label[1] + Label[3] + 5, MulDiv(164, X, 4)])
-        for Button, Left in [(Ok, 38), (Cancel, 92)]:
-            self.assertEqual(Button, [MulDiv(Left, X, 4), Edit[1] + Edit[3] + 15,
-                                      MulDiv(50, X, 4), MulDiv(14, Y, 8)])
-        self.assertEqual(Height, Ok[1] + Ok[3] + 13)
-        # Centred on the screen, a fixed border, the edit box focused and
-        # empty, 255 characters at most, OK the default; the window takes no
-        # input meanwhile.
-        Frame, Screen = Bounds(Dialog['frame']), Bounds(Dialog['screen'])
-        self.assertLessEqual(abs(2 * Frame[0] + Frame[2] - Screen[0]), 1)
-        self.assertLessEqual(abs(2 * Frame[1] + Frame[3] - Screen[1]), 1)
-        self.assertEqual((Dialog['sizeable'], Dialog['edit.focused'], Dialog['edit.text']),
-                         ('0', '1', ''))
-        self.assertEqual((Dialog['edit.limit'], Dialog['ok.default'], Dialog['owner.enabled']),
-                         ('255', '1', '0'))
-        self.assertEqual((Dialog['ok.text'], Dialog['cancel.text']), ('OK', 'Cancel'))
+        ExpectDialogLayout(self, S.Dialog(), 96)
         S.LastDialog = '0'
         Seen = S.Answer(WorkedAnswers)
         self.assertEqual(Seen, WorkedDialogs)
@@ -373,6 +383,28 @@ class TitleTest(unittest.TestCase):
                 Session.CloseErrorBox()
             finally:
                 Session.End()
+
+
+class ScaleTest(unittest.TestCase):
+    def test_the_layout_at_150_percent(self):
+        # At 144 dpi every length of the window is half as long again, and
+        # the dialog's units come from its font at that scale.
+        Session = TSession(Dpi=144)
+        try:
+            W = Session.Window
+            self.assertEqual(W['client'], '1221,924')
+            for Name, Box in [('Memo1', '0,0,1029,912'), ('Button1', '1035,12,174,134'),
+                              ('Button2', '1035,168,174,134')]:
+                self.assertEqual(W[Name + '.bounds'], Box, Name)
+            Session.Execute()
+            Dialog = Session.Dialog()
+            self.assertGreater(int(Dialog['Y']), 16)
+            ExpectDialogLayout(self, Dialog, 144)
+            Session.Keys('Escape')
+            Session.ErrorBox()
+            Session.CloseErrorBox()
+        finally:
+            Session.End()
 
 
 class SeparatorTest(unittest.TestCase):
