@@ -206,6 +206,29 @@ TEST(DecimalReplay, Endings)
   EXPECT_EQ(Capped.Sweeps.size(), std::size_t(HistoryFirstSweeps + 1 + HistoryLastSweeps));
 }
 
+TEST(DecimalReplay, TheToleranceIsTakenAsTyped)
+{
+  // The worked example at 3 places: 0,0001 rounded to them would be 0, which
+  // no change is below; as typed, the first sweep without a change (every
+  // change 0,000) meets it.
+  const std::vector<std::string> Answers = {"2",  "4", "1", "1", "2", "3",
+                                            "2",  "25", "0", "0", "0,0001"};
+  TRunTexts Texts;
+  ASSERT_TRUE(RunTextsOf(Answers, 2, U',', Texts));
+  EXPECT_EQ(Texts.A, (std::vector<std::string>{"4", "1", "2", "3"}));
+  EXPECT_EQ(Texts.B, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Texts.X, (std::vector<std::string>{"0", "0"}));
+  EXPECT_EQ(Texts.Tolerance, "0,0001");
+  EXPECT_FALSE(RunTextsOf({"2", "4"}, 2, U',', Texts));
+  const TRunStart Worked{2, 25, 0.0001, {4, 1, 2, 3}, {1, 2}, {0, 0}};
+  const TDecimalReplay Replay =
+      ReplayDecimal(Worked, &Texts, {3, TDigitsMode::Places, TDecimalRounding::HalfUp});
+  EXPECT_EQ(FixedText(Replay.Tolerance, U','), "0,0001");
+  EXPECT_EQ(Replay.Ending, TDecimalEndKind::Tolerance);
+  EXPECT_EQ(Replay.SweepCount, 6);
+  EXPECT_EQ(DecimalText(Replay.Sweeps.back().Change, Replay.Arithmetic, U','), "0,000");
+}
+
 TEST(DecimalReplay, Names)
 {
   TDigitsMode Mode;
