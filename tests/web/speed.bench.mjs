@@ -8,7 +8,9 @@
 // ("Abrir respostas…", so that an order-100 run does not wait for 10,203
 // dialogs) and gives the median of its sweeps, the page's own measure
 // "Sweeps" (from the end of the questions to the last sweep). Times are
-// printed, never checked: the machine is shared.
+// printed; the benchmark ends with status 1, after the tables, where the
+// console under node or the page takes more than MostRatio times the native
+// console's time at some order (see below).
 //   JACOBI_NATIVE_CONSOLE=... JACOBI_WASM_CONSOLE=... [JACOBI_WEB_DIR=...] node tests/web/speed.bench.mjs
 import {execFileSync, spawnSync} from 'node:child_process';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
@@ -28,6 +30,17 @@ const Runs = [
   {Order: 100, Sweeps: 20000},
 ];
 const Rounds = 3;
+
+// The most time that the console under node and the page may take at any
+// order, in units of the native console's. On an AMD EPYC (Zen 5, AVX-512)
+// they take 2.1 to 4.1 times it, the machine shared or not; a WebAssembly
+// kernel without SIMD takes 1.2 to 1.6 times as long as with it, the
+// reference more than ten times: such a loss of speed fails (the first at
+// the larger orders), the machine's noise does not. (The page's kernel left
+// to ASYNCIFY's bookkeeping costs a tenth to a quarter more, within that noise:
+// the namespace rule of solver/sweeps/kernel/KernelState.h guards it.)
+const MostRatio = 5;
+const Slower = [];
 
 // The answers of bench/order100-input.sh for any order: a diagonal of
 // 2n, the other coefficients 0,k for k = i·j mod 97, B[i] = i, a zero
@@ -94,6 +107,8 @@ async function TimePages(Rows) {
     console.log(`${String(Row.Order).padStart(5)} ${String(Row.Sweeps).padStart(9)} ` +
                 `${Row.Native.toFixed(0).padStart(10)} ${Time.toFixed(0).padStart(10)} ` +
                 `${(Time / Row.Native).toFixed(2).padStart(12)}x`);
+    if (Time / Row.Native > MostRatio)
+      Slower.push(`order ${Row.Order}: the page took ${(Time / Row.Native).toFixed(2)} times`);
   }
   rmSync(Folder, {recursive: true, force: true});
   await Close(Browser);
@@ -120,6 +135,15 @@ for (const Run of Runs) {
   console.log(`${String(Row.Order).padStart(5)} ${String(Row.Sweeps).padStart(9)} ` +
               `${Row.Native.toFixed(0).padStart(10)} ${Row.Node.toFixed(0).padStart(10)} ` +
               `${(Row.Node / Row.Native).toFixed(2).padStart(12)}x`);
+  if (Row.Node / Row.Native > MostRatio)
+    Slower.push(`order ${Row.Order}: node took ${(Row.Node / Row.Native).toFixed(2)} times`);
 }
 if (WebDir)
   await TimePages(Rows);
+if (Slower.length > 0) {
+  console.error(`FAILED: more than ${MostRatio} times the native console's time at an order ` +
+                '(has the WebAssembly kernel lost its speed? docs/kernels.md):');
+  for (const Line of Slower)
+    console.error(`  ${Line}`);
+  process.exitCode = 1;
+}
