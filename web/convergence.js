@@ -49,6 +49,24 @@ window.JacobiConvergence = (() => {
   const PlaneFigure = Element('PlaneFigure');
   const PlaneChart = Element('PlaneChart');
   const PlaneLegend = Element('PlaneLegend');
+  const TableFormat = Element('TableFormat');
+  const CopyTable = Element('CopyTable');
+  const CopyStatus = Element('CopyStatus');
+  const DecimalFrame = Element('DecimalFrame');
+  const DecimalTable = Element('DecimalTable');
+  const DecimalForm = Element('DecimalForm');
+  const DecimalDigits = Element('DecimalDigits');
+  const DecimalMode = Element('DecimalMode');
+  const DecimalRounding = Element('DecimalRounding');
+  const DecimalError = Element('DecimalError');
+  const DecimalStatus = Element('DecimalStatus');
+  const StepView = Element('StepView');
+  const StepTitle = Element('StepTitle');
+  const StepStatus = Element('StepStatus');
+  const StepLines = Element('StepLines');
+  const StepPlain = Element('StepPlain');
+  const ExactChoice = Element('ExactChoice');
+  const ExactValue = Element('ExactValue');
 
   // Rows of the table shown at once: 50, fewer for a wide table, so that a
   // page holds about CellsPerPage cells (at order 100, 14 rows of 103) and
@@ -103,6 +121,10 @@ window.JacobiConvergence = (() => {
       if (!Section.open || !Stale || Running || Replay !== null)
         return;
     }
+    ++WorkTicket;
+    await StopWork();
+    if (!Section.open || !Stale || Running || Replay !== null)
+      return;
     Stale = false;
     if (!HasHistory) {
       Show(null, 'Nenhuma execução chegou às iterações.');
@@ -185,6 +207,7 @@ window.JacobiConvergence = (() => {
     Body.hidden = History === null;
     DestroyCharts();
     ForgetMethods();
+    ForgetWork();
     if (History === null)
       return;
     Tabled = History;
@@ -343,6 +366,9 @@ window.JacobiConvergence = (() => {
         if (Column === 0)
           Cell.scope = 'row';
         Cell.textContent = Tabled.Text(Row, Column);
+        Cell.tabIndex = -1;
+        Cell.dataset.row = String(Row);
+        Cell.dataset.column = String(Column);
         Line.append(Cell);
       }
       Rows.append(Line);
@@ -351,6 +377,10 @@ window.JacobiConvergence = (() => {
     if (Last === Tabled.GapRow && Last > FirstRow)
       Rows.append(GapLine());
     Table.tBodies[0].replaceChildren(Rows);
+    const Reachable = Table.tBodies[0].querySelector('tr:not(.gap) > *');
+    if (Reachable)
+      Reachable.tabIndex = 0;
+    ShowDecimalRows();
     RowRange.textContent = `Linhas ${FirstRow + 1} a ${Last} de ${Tabled.Rows}`;
     // A button that the page turned off would leave the focus on the
     // page's body: it goes to the one that turns back.
@@ -753,6 +783,8 @@ window.JacobiConvergence = (() => {
     if (!Idle())
       return;
     const Shown = History;
+    ++WorkTicket;
+    await StopWork();
     await StopComparison();
     if (!Idle() || Shown !== History)
       return;
@@ -1097,6 +1129,384 @@ window.JacobiConvergence = (() => {
     PlaneLegend.replaceChildren(List('plane-legend', Items));
   }
 
+  // ------------------------------------------------------ the views
+
+  // What the module makes on a click, a choice or a copy (ExplainCell,
+  // DecimalReplay and CopyTable in Platform.cpp): one at a time, after the
+  // history's replay and the methods' comparison, in the background with a
+  // turn to the page about once a frame. A new run, a new history, a new
+  // comparison and closing the section stop it; a newer view supersedes an
+  // older one still waiting (WorkTicket).
+  let Working = null;
+  let WorkStopAsked = false;
+  let WorkTicket = 0;
+  let WorkBegun = 0;
+  let Waits = 0;
+  let LastCopied = '';
+  // The decimal replay shown: its rows by sweep, and its first sweep that
+  // differs in the shown digits.
+  let Decimal = null;
+
+  async function StopWork() {
+    while (Working !== null) {
+      WorkStopAsked = true;
+      await Working.catch(() => {});
+    }
+  }
+
+  // The module's answer to Name(...Args) (a JSON text, or a table's
+  // text), or null where it was stopped, superseded or had none.
+  async function ModuleWork(Name, Types, Args) {
+    const Ticket = ++WorkTicket;
+    const Shown = History;
+    ++Waits;
+    try {
+      await StopWork();
+      while (Running || Replay !== null || Comparing !== null || Working !== null) {
+        await (Replay ?? Comparing ?? Working ?? NextTask()).catch?.(() => {});
+        await NextTask();
+        if (Ticket !== WorkTicket)
+          return null;
+      }
+    } finally {
+      --Waits;
+    }
+    if (Ticket !== WorkTicket || Module === null || Shown === null || Shown !== History || !Section.open)
+      return null;
+    WorkStopAsked = false;
+    ++WorkBegun;
+    Working = Module.ccall(Name, 'string', Types, Args, {async: true});
+    let Text = '';
+    try {
+      Text = await Working;
+    } finally {
+      Working = null;
+    }
+    return Ticket === WorkTicket && Shown === History && Text !== '' ? Text : null;
+  }
+
+  function ForgetWork() {
+    ++WorkTicket;
+    WorkStopAsked = true;
+    StepView.hidden = true;
+    Decimal = null;
+    DecimalFrame.hidden = true;
+    DecimalStatus.textContent = '';
+    DecimalRefusal('');
+    CopyStatus.textContent = '';
+  }
+
+  // The table's source as the module counts it: 0 the run, 1..3 the
+  // methods in the comparison's order.
+  function TabledSource() {
+    const Index = Compared?.Methods.indexOf(Tabled) ?? -1;
+    return Index < 0 ? 0 : Index + 1;
+  }
+
+  // ------------------------------------------------- the step view
+
+  // A cell's sweep and row: a component's column its row i, any other
+  // column the sweep's first row.
+  async function ExplainCell(Cell) {
+    const Row = Number(Cell.dataset.row);
+    const Column = Number(Cell.dataset.column);
+    const Source = Tabled;
+    const Sweep = Source.Sweep(Row);
+    const Line = Column >= 1 && Column <= Source.Order ? Column : 1;
+    const Value = Column === 0 ? NaN : Source.Value(Row, Column);
+    const Heading = Column === 0 ? `iteração ${Sweep}` : `${Headings()[Column]} da iteração ${Sweep}`;
+    StepView.hidden = false;
+    StepTitle.textContent = Sweep === 0 ? `Valor exato: ${Heading} (a solução inicial)`
+      : `Passo a passo${Source.Title ? ` (${Source.Title})` : ''}: iteração ${Sweep}, linha ${Line}`;
+    StepStatus.textContent = 'Calculando o passo a passo…';
+    StepLines.textContent = '';
+    StepPlain.textContent = '';
+    ExactChoice.replaceChildren();
+    ExactValue.replaceChildren();
+    StepLines.hidden = Sweep === 0;
+    StepTitle.focus();
+    const Text = await ModuleWork('ExplainCell', ['number', 'number', 'number', 'number', 'number'],
+                                  [TabledSource(), Sweep, Line, Value, Number.isNaN(Value) ? 0 : 1]);
+    if (Text === null) {
+      if (!StepView.hidden && StepStatus.textContent.startsWith('Calculando'))
+        StepStatus.textContent = 'O passo a passo foi interrompido: clique na célula de novo.';
+      return;
+    }
+    const Made = JSON.parse(Text);
+    StepStatus.textContent = '';
+    StepLines.textContent = Made.lines.join('\n');
+    if (Made.plain) {
+      const Plain = Made.plain;
+      const Here = Plain.value !== undefined && Sweep > 0 && Column >= 1 && Column <= Source.Order
+        ? ` Aqui, em double simples, x${Line}^(${Sweep}) seria ${Plain.value} (exatamente ${Plain.exact}).` : '';
+      StepPlain.textContent = `${Plain.line}.${Here}`.replace('..', '.');
+    }
+    const Numbers = [...(Made.cell ? [{...Made.cell, name: Heading}] : []), ...Made.numbers];
+    ExactChoice.replaceChildren(...Numbers.map((Number, Index) => new Option(Number.name, String(Index))));
+    ExactChoice.Numbers = Numbers;
+    ShowExact();
+  }
+
+  // The exact value of the number chosen: every digit, its hexadecimal
+  // form, its neighbours and ulp; what was typed and the error of storing
+  // it.
+  function ShowExact() {
+    const Number = ExactChoice.Numbers?.[ExactChoice.selectedIndex];
+    const Items = [];
+    const Item = (Term, Text) => {
+      if (Text === undefined || Text === '')
+        return;
+      const Name = document.createElement('dt');
+      Name.textContent = Term;
+      const Value = document.createElement('dd');
+      Value.textContent = Text;
+      Items.push(Name, Value);
+    };
+    if (Number) {
+      Item(Number.extended ? 'Valor exato (estendido, não arredondado)' : 'Valor exato armazenado', Number.exact);
+      Item('Hexadecimal', Number.hex);
+      Item('Double anterior', Number.below);
+      Item('Double seguinte', Number.above);
+      Item('ulp (distância ao próximo double, afastando-se do zero)', Number.ulp);
+      Item('Digitado', Number.typed);
+      Item('Erro da conversão (armazenado − digitado)', Number.error);
+    }
+    ExactValue.replaceChildren(...Items);
+  }
+
+  ExactChoice.addEventListener('change', ShowExact);
+
+  Table.tBodies[0].addEventListener('click', (Event) => {
+    const Cell = Event.target.closest('[data-row]');
+    if (Cell) {
+      Reach(Cell);
+      ExplainCell(Cell);
+    }
+  });
+
+  // The cell keeps the table's one place in the tab order.
+  function Reach(Cell) {
+    for (const Each of Table.tBodies[0].querySelectorAll('[tabindex="0"]'))
+      Each.tabIndex = -1;
+    Cell.tabIndex = 0;
+    Cell.focus();
+  }
+
+  Table.tBodies[0].addEventListener('keydown', (Event) => {
+    const Cell = Event.target.closest('[data-row]');
+    if (!Cell)
+      return;
+    if (Event.key === 'Enter' || Event.key === ' ') {
+      Event.preventDefault();
+      ExplainCell(Cell);
+      return;
+    }
+    const Moves = {ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [-1, 0], ArrowDown: [1, 0]};
+    const Move = Moves[Event.key];
+    if (!Move)
+      return;
+    Event.preventDefault();
+    const Row = Number(Cell.dataset.row) + Move[0];
+    const Column = Number(Cell.dataset.column) + Move[1];
+    const Next = Table.tBodies[0].querySelector(`[data-row="${Row}"][data-column="${Column}"]`);
+    if (Next)
+      Reach(Next);
+  });
+
+  Element('CloseStep').addEventListener('click', () => {
+    if (StepStatus.textContent.startsWith('Calculando')) {
+      ++WorkTicket;
+      WorkStopAsked = true;
+    }
+    StepView.hidden = true;
+    (Table.tBodies[0].querySelector('[tabindex="0"]') ?? TableFrame).focus();
+  });
+  Element('CopyStep').addEventListener('click', () =>
+    Copy(StepLines.textContent + '\n', StepStatus, 'Passo a passo copiado.'));
+
+  // ------------------------------------------------- the clipboard
+
+  // Text to the clipboard; Status says so.
+  async function Copy(Text, Where, Done) {
+    LastCopied = Text;
+    try {
+      await navigator.clipboard.writeText(Text);
+    } catch {
+      const Field = document.createElement('textarea');
+      Field.value = Text;
+      Field.className = 'visually-hidden';
+      document.body.append(Field);
+      Field.select();
+      const Copied = document.execCommand('copy');
+      Field.remove();
+      if (!Copied) {
+        Where.textContent = 'O navegador não permitiu copiar para a área de transferência.';
+        return;
+      }
+    }
+    Where.textContent = Done;
+  }
+
+  CopyTable.addEventListener('click', async () => {
+    CopyStatus.textContent = 'Preparando a tabela…';
+    const Text = await ModuleWork('CopyTable', ['number', 'number'], [TabledSource(), Number(TableFormat.value)]);
+    if (Text === null) {
+      CopyStatus.textContent = 'A cópia foi interrompida.';
+      return;
+    }
+    await Copy(Text, CopyStatus, `Tabela copiada (${TableFormat.selectedOptions[0].textContent}).`);
+  });
+
+  // ------------------------------------------------- the decimal replay
+
+  // The digits typed: a whole number from 1 to 15; {Digits} or {Why} it
+  // is refused.
+  function ReadDigits(Text) {
+    const Trimmed = Text.trim();
+    if (Trimmed === '')
+      return {Why: 'Escreva quantos algarismos, de 1 a 15.'};
+    if (!/^\d+$/.test(Trimmed))
+      return {Why: `“${Trimmed}” não é um número inteiro: escreva de 1 a 15 algarismos.`};
+    const Digits = Number(Trimmed);
+    if (Digits < 1 || Digits > 15)
+      return {Why: `Os algarismos vão de 1 a 15: ${Trimmed} está fora.`};
+    return {Digits};
+  }
+
+  function DecimalRefusal(Why) {
+    DecimalError.textContent = Why;
+    if (Why === '')
+      DecimalDigits.removeAttribute('aria-invalid');
+    else
+      DecimalDigits.setAttribute('aria-invalid', 'true');
+  }
+
+  DecimalForm.addEventListener('submit', async (Event) => {
+    Event.preventDefault();
+    const Read = ReadDigits(DecimalDigits.value);
+    DecimalRefusal(Read.Why ?? '');
+    if (Read.Why !== undefined) {
+      DecimalDigits.focus();
+      return;
+    }
+    DecimalStatus.textContent = 'Refazendo as iterações em aritmética decimal…';
+    const Text = await ModuleWork('DecimalReplay', ['number', 'number', 'number'],
+                                  [Read.Digits, Number(DecimalMode.value), Number(DecimalRounding.value)]);
+    if (Text === null) {
+      if (DecimalStatus.textContent.startsWith('Refazendo'))
+        DecimalStatus.textContent = 'A aritmética decimal foi interrompida: “Refazer em decimal” a faz de novo.';
+      return;
+    }
+    const Made = JSON.parse(Text);
+    Decimal = {Rows: new Map(Made.rows.map((Row) => [Number(Row[0]), Row])), First: Made.differs ? Made.first : -1,
+               Title: `${Read.Digits} ${DecimalMode.selectedOptions[0].textContent}, ${DecimalRounding.selectedOptions[0].textContent}`};
+    DecimalStatus.textContent = Made.line;
+    ShowDecimalRows();
+  });
+  DecimalDigits.addEventListener('change', () => DecimalRefusal(ReadDigits(DecimalDigits.value).Why ?? ''));
+
+  // The decimal replay's rows of the sweeps that the table's page shows,
+  // beside it; the first that differs from the run's marked. It stands
+  // beside the run's own table only.
+  function ShowDecimalRows() {
+    DecimalFrame.hidden = Decimal === null || Tabled !== History;
+    if (DecimalFrame.hidden)
+      return;
+    DecimalTable.caption.textContent = `Em aritmética decimal (${Decimal.Title})`;
+    const Head = document.createElement('tr');
+    Head.append(...['Iteração', ...Array.from({length: History.Order}, (_, Index) => `x${Index + 1}`),
+                    'Maior variação', 'Variação relativa'].map((Name) => Cell('th', Name, 'col')));
+    DecimalTable.tHead.replaceChildren(Head);
+    const Last = Math.min(FirstRow + RowsPerPage, Tabled.Rows);
+    const Rows = [];
+    for (let Row = FirstRow; Row < Last; ++Row) {
+      const Made = Decimal.Rows.get(Tabled.Sweep(Row));
+      if (!Made)
+        continue;
+      const Line = document.createElement('tr');
+      Line.append(Cell('th', Made[0], 'row'), ...Made.slice(1, -1).map((Text) => Cell('td', Text)));
+      if (Tabled.Sweep(Row) === Decimal.First)
+        Line.className = 'differs';
+      Rows.push(Line);
+    }
+    DecimalTable.tBodies[0].replaceChildren(...Rows);
+  }
+
+  // ------------------------------------------------- the chart's files
+
+  // The change chart as SVG: its axes as drawn, a line a series (broken
+  // where a sweep has no value), its title and legend in words.
+  function ChartSvg(Plot) {
+    const Width = 720;
+    const Height = 320;
+    const Left = 8 + Math.ceil(TextWidth(Plot.Scale.Labels)) + 8;
+    const Right = Width - 12;
+    const Top = 36;
+    const Bottom = Height - 60;
+    const Sweeps = Plot.data[0];
+    const First = Sweeps[0];
+    const Last = Math.max(Sweeps.at(-1), First + 1);
+    const [Y0, Y1] = Plot.Scale.Range;
+    const Px = (Sweep) => Left + ((Sweep - First) / (Last - First)) * (Right - Left);
+    const Py = (Position) => Bottom - ((Position - Y0) / (Y1 - Y0)) * (Bottom - Top);
+    const Colour = Colours();
+    const Names = Plot.series.slice(1).map((Series) => Series.label);
+    const Parts = [Svg('title', {}, Plot.root.querySelector('.u-title')?.textContent ?? ''),
+                   Svg('rect', {x: 0, y: 0, width: Width, height: Height, fill: getComputedStyle(document.body).backgroundColor})];
+    const Axes = Svg('g', {fill: Colour.Text, 'font-size': 12, 'font-family': 'Tahoma, "DejaVu Sans", Verdana, sans-serif'});
+    Axes.append(Svg('text', {x: Width / 2, y: 20, 'text-anchor': 'middle', 'font-weight': 'bold'}, Parts[0].textContent));
+    Plot.Scale.Ticks.forEach((Tick, Index) => {
+      Axes.append(Svg('line', {x1: Left, y1: Py(Tick), x2: Right, y2: Py(Tick), stroke: Colour.Grid}),
+                  Svg('text', {x: Left - 6, y: Py(Tick) + 4, 'text-anchor': 'end'}, Plot.Scale.Labels[Index]));
+    });
+    const By = SweepSteps.find((Each) => (Last - First) / Each <= 10) ?? SweepSteps.at(-1);
+    for (let Sweep = Math.ceil(First / By) * By; Sweep <= Last; Sweep += By)
+      Axes.append(Svg('text', {x: Px(Sweep), y: Bottom + 16, 'text-anchor': 'middle'}, String(Sweep)));
+    Axes.append(Svg('rect', {x: Left, y: Top, width: Right - Left, height: Bottom - Top, fill: 'none', stroke: Colour.Text}),
+                Svg('text', {x: (Left + Right) / 2, y: Bottom + 34, 'text-anchor': 'middle'}, 'Iteração'));
+    Parts.push(Axes);
+    const Lines = Svg('g', {fill: 'none', 'stroke-width': 2});
+    Plot.data.slice(1).forEach((Positions, Index) => {
+      const Stroke = Colour.Series[Index % Colour.Series.length];
+      let Path = '';
+      let Open = false;
+      Positions.forEach((Position, Point) => {
+        if (Position === null || Position === undefined || !Number.isFinite(Position)) {
+          Open = false;
+          return;
+        }
+        Path += `${Open ? 'L' : 'M'}${Px(Sweeps[Point]).toFixed(2)},${Py(Position).toFixed(2)}`;
+        Open = true;
+      });
+      Lines.append(Svg('path', {d: Path, stroke: Stroke}));
+      Axes.append(Svg('rect', {x: Left + Index * 200, y: Height - 18, width: 16, height: 4, fill: Stroke}),
+                  Svg('text', {x: Left + Index * 200 + 22, y: Height - 12}, Names[Index]));
+    });
+    Parts.push(Lines);
+    const Drawing = Svg('svg', {xmlns: SvgName, width: Width, height: Height, viewBox: `0 0 ${Width} ${Height}`});
+    Drawing.append(...Parts);
+    return '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(Drawing) + '\n';
+  }
+
+  Element('SaveChartSvg').addEventListener('click', () => {
+    if (Charts.length > 0)
+      Download(new TextEncoder().encode(ChartSvg(Charts[0])), 'image/svg+xml', 'grafico-variacao.svg');
+  });
+  // The chart's canvas on the scheme's background.
+  Element('SaveChartPng').addEventListener('click', () => {
+    if (Charts.length === 0)
+      return;
+    const Drawn = Charts[0].ctx.canvas;
+    const Canvas = document.createElement('canvas');
+    Canvas.width = Drawn.width;
+    Canvas.height = Drawn.height;
+    const Context = Canvas.getContext('2d');
+    Context.fillStyle = getComputedStyle(document.body).backgroundColor;
+    Context.fillRect(0, 0, Canvas.width, Canvas.height);
+    Context.drawImage(Drawn, 0, 0);
+    Canvas.toBlob((Blob) => Blob.arrayBuffer().then((Bytes) => Download(new Uint8Array(Bytes), 'image/png', 'grafico-variacao.png')));
+  });
+
   // ------------------------------------------------------ page.js's side
 
   // Closing the section stops the comparison; opening it again makes the
@@ -1104,6 +1514,7 @@ window.JacobiConvergence = (() => {
   Section.addEventListener('toggle', () => {
     if (!Section.open) {
       MethodsStopAsked = true;
+      WorkStopAsked = true;
       return;
     }
     Refresh();
@@ -1136,6 +1547,8 @@ window.JacobiConvergence = (() => {
     // saved): a replay under way stops first.
     async BeforeRun() {
       Running = true;
+      ++WorkTicket;
+      await StopWork();
       if (Replay !== null) {
         StopAsked = true;
         await Replay.catch(() => {});
@@ -1201,6 +1614,14 @@ window.JacobiConvergence = (() => {
     }),
     MethodsCharts: () => (MethodsPlot === null ? [] : [ChartState(MethodsPlot)]),
     Current: () => !Stale && Replay === null,
+    // The views' turn to the page, about once a frame.
+    async WorkYield(SweepCount, Sweeps) {
+      await NextTask();
+      return WorkStopAsked || !Section.open ? 1 : 0;
+    },
+    // The views, for the page's tests: whether one is being made, how many
+    // were asked of the module, and the last table copied.
+    Work: () => ({Busy: Working !== null || Waits > 0, Begun: WorkBegun, Copied: LastCopied}),
     Charts: () => Charts.map(ChartState),
   };
 })();

@@ -382,6 +382,7 @@
     ShowErrorBox,
     RunEnded: (Reached) => window.JacobiConvergence.RunEnded(Reached),
     HistoryYield: (SweepCount, Sweeps) => window.JacobiConvergence.HistoryYield(SweepCount, Sweeps),
+    WorkYield: (SweepCount, Sweeps) => window.JacobiConvergence.WorkYield(SweepCount, Sweeps),
     History: (Record) => window.JacobiConvergence.History(Record),
     MethodsYield: (SweepCount, Sweeps) => window.JacobiConvergence.MethodsYield(SweepCount, Sweeps),
     Method: (Record) => window.JacobiConvergence.Method(Record),
