@@ -1,6 +1,7 @@
 #include "Convergence.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -36,6 +38,7 @@
 #include "Answers.h"
 #include "Errors.h"
 #include "Platform.h"
+#include "WorkView.h"
 #include "history/CheckReport.h"
 #include "history/RowOrder.h"
 #include "history/ShortestText.h"
@@ -43,21 +46,6 @@
 #include "numbers/NumberText.h"
 
 namespace {
-
-QString FromUtf8(const std::string& Text)
-{
-  return QString::fromUtf8(Text.data(), qsizetype(Text.size()));
-}
-
-// Stops a replay when the window asks it to.
-class TStopMonitor : public TSweepMonitor {
-public:
-  explicit TStopMonitor(const std::atomic<bool>& Stop) : Stop(Stop) {}
-  bool ContinueSweeps(std::int32_t, std::int32_t) override { return !Stop.load(); }
-
-private:
-  const std::atomic<bool>& Stop;
-};
 
 // The run's chart: its two series, as its legend names them, and their
 // colours on a light and on a dark background.
@@ -195,6 +183,13 @@ QVariant THistoryModel::data(const QModelIndex& Index, int Role) const
   if (Column == History->Order + 2)
     return FromUtf8(HistoryNumberText(Sweep.Residual, Separator));
   return FromUtf8(HistoryNumberText(Sweep.RelativeChange, Separator));
+}
+
+std::int32_t THistoryModel::SweepAt(int Row) const
+{
+  if (!History || Row < 0 || Row == Omitted || Row >= rowCount())
+    return -1;
+  return History->Sweeps[std::size_t(Omitted >= 0 && Row > Omitted ? Row - 1 : Row)].Sweep;
 }
 
 QString THistoryModel::LongestText(int Column) const
@@ -926,6 +921,8 @@ TConvergenceWindow::TConvergenceWindow(QWidget* Parent) : QWidget(Parent, Qt::Wi
   Table->setTabKeyNavigation(false);
   Table->setAccessibleName(QStringLiteral("Tabela das iterações"));
   Table->installEventFilter(this);
+  connect(Table, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& Index) { OpenStep(Index); });
   OmittedNote = new QLabel(Content);
   OmittedNote->setWordWrap(true);
   OmittedNote->hide();
@@ -940,6 +937,21 @@ TConvergenceWindow::TConvergenceWindow(QWidget* Parent) : QWidget(Parent, Qt::Wi
                [this](const QString& Path) { return SaveCsv(Path); });
   });
 
+  // Beside them, the tables for reports and the chart's pictures.
+  auto* KindLabel = new QLabel(QStringLiteral("Formato da ta&bela:"), Content);
+  TableKindChoice = new QComboBox(Content);
+  TableKindChoice->addItems({QStringLiteral("LaTeX"), QStringLiteral("Markdown"),
+                             QStringLiteral("Planilha (texto com tabulações)")});
+  KindLabel->setBuddy(TableKindChoice);
+  CopyTableButton = new QPushButton(QStringLiteral("Copi&ar tabela"), Content);
+  connect(CopyTableButton, &QPushButton::clicked, this, [this] { CopyTable(); });
+  SaveChartButton = new QPushButton(QStringLiteral("Salvar &gráfico…"), Content);
+  connect(SaveChartButton, &QPushButton::clicked, this, [this] {
+    AskAndSave(this, QStringLiteral("Salvar gráfico"), QStringLiteral("grafico.svg"),
+               QStringLiteral("SVG (*.svg);;PNG (*.png)"),
+               [this](const QString& Path) { return SaveChart(Path); });
+  });
+
   auto* Layout = new QVBoxLayout(Content);
   Layout->addWidget(Check);
   Layout->addWidget(Chart, 2);
@@ -951,6 +963,13 @@ TConvergenceWindow::TConvergenceWindow(QWidget* Parent) : QWidget(Parent, Qt::Wi
   Buttons->addStretch();
   Buttons->addWidget(SaveButton);
   Layout->addLayout(Buttons);
+  auto* ReportButtons = new QHBoxLayout;
+  ReportButtons->addWidget(KindLabel);
+  ReportButtons->addWidget(TableKindChoice);
+  ReportButtons->addWidget(CopyTableButton);
+  ReportButtons->addStretch();
+  ReportButtons->addWidget(SaveChartButton);
+  Layout->addLayout(ReportButtons);
   Scroll = Scrolling(Content, Pages);
   Pages->addTab(Scroll, QStringLiteral("&Iterações"));
 
@@ -1056,6 +1075,8 @@ TConvergenceWindow::TConvergenceWindow(QWidget* Parent) : QWidget(Parent, Qt::Wi
   MethodTable->setAccessibleName(QStringLiteral("Tabela das iterações do método"));
   MethodTable->setMinimumHeight(200);
   MethodTable->installEventFilter(this);
+  connect(MethodTable, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& Index) { OpenStep(Index, true); });
   connect(OmegaEdit, &QLineEdit::textChanged, this, [this] { CheckOmegaField(); });
   connect(OmegaEdit, &QLineEdit::returnPressed, this, [this] { CompareWithFieldOmega(); });
   connect(CompareButton, &QPushButton::clicked, this, [this] { CompareWithFieldOmega(); });
@@ -1125,21 +1146,6 @@ TConvergenceWindow::~TConvergenceWindow()
   StopReplay();
 }
 
-namespace {
-
-// Asks Thread's sweeps to stop, waits for it and deletes it.
-void StopThread(QThread*& Thread, std::atomic<bool>& Stop)
-{
-  if (Thread == nullptr)
-    return;
-  Stop.store(true);
-  Thread->wait();
-  delete Thread;
-  Thread = nullptr;
-}
-
-}  // namespace
-
 void TConvergenceWindow::StopReplay()
 {
   if (Replay != nullptr)
@@ -1177,8 +1183,16 @@ bool SameStart(const TRunStart& One, const TRunStart& Other)
 }  // namespace
 
 bool TConvergenceWindow::Holds(const TRunStart& Start, std::int32_t SweepCount,
-                               char32_t OtherSeparator, const TRunOutcome* Outcome) const
+                               char32_t OtherSeparator, const TRunOutcome* Outcome,
+                               const TRunTexts* Texts) const
 {
+  const auto SameTexts = [](const TRunTexts& One, const TRunTexts& Other) {
+    return One.A == Other.A && One.B == Other.B && One.X == Other.X &&
+           One.Tolerance == Other.Tolerance && One.Separator == Other.Separator;
+  };
+  if (LoadedTexts.has_value() != (Texts != nullptr) ||
+      (Texts != nullptr && !SameTexts(*Texts, *LoadedTexts)))
+    return false;
   const bool SameOutcome =
       HasOutcome == (Outcome != nullptr) &&
       (Outcome == nullptr ||
@@ -1189,10 +1203,12 @@ bool TConvergenceWindow::Holds(const TRunStart& Start, std::int32_t SweepCount,
 }
 
 void TConvergenceWindow::Load(const TRunStart& Start, std::int32_t SweepCount,
-                              char32_t NewSeparator, const TRunOutcome* Outcome)
+                              char32_t NewSeparator, const TRunOutcome* Outcome,
+                              const TRunTexts* Texts)
 {
   StopMethods();
   StopReplay();
+  LoadedTexts = Texts != nullptr ? std::optional<TRunTexts>(*Texts) : std::nullopt;
   Show(nullptr, nullptr, {QStringLiteral("Calculando as iterações…")}, "");
   LoadedStart = Start;
   LoadedSweepCount = SweepCount;
@@ -1236,6 +1252,9 @@ void TConvergenceWindow::Show(std::shared_ptr<const TRunHistory> History,
                               std::shared_ptr<const TSystemCheck> Made,
                               const QStringList& CheckLines, std::string Csv)
 {
+  // The step view shows another run's sweeps: closed, its replays stopped.
+  if (Work != nullptr)
+    Work->close();
   Shown = History;
   Checked = std::move(Made);
   Compared = nullptr;
@@ -1256,6 +1275,8 @@ void TConvergenceWindow::Show(std::shared_ptr<const TRunHistory> History,
   FirstButton->setEnabled(History != nullptr);
   LastButton->setEnabled(History != nullptr);
   SaveButton->setEnabled(History != nullptr);
+  CopyTableButton->setEnabled(History != nullptr);
+  SaveChartButton->setEnabled(History != nullptr);
   ShowCriteria(CheckLines);
   ShowMethods(nullptr);
 
@@ -1511,6 +1532,64 @@ bool TConvergenceWindow::SaveMethodCsv(const QString& Path)
   return WriteFile(Path, MethodCsv());
 }
 
+std::string TConvergenceWindow::TableText() const
+{
+  if (!Shown)
+    return {};
+  const int Kind = TableKindChoice->currentIndex();
+  return ReportTableText(*Shown,
+                         Kind == 1   ? TTableKind::Markdown
+                         : Kind == 2 ? TTableKind::Spreadsheet
+                                     : TTableKind::Latex,
+                         Separator);
+}
+
+void TConvergenceWindow::CopyTable()
+{
+  if (Shown)
+    QGuiApplication::clipboard()->setText(FromUtf8(TableText()));
+}
+
+bool TConvergenceWindow::SaveChart(const QString& Path)
+{
+  if (Path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+    const QByteArray Svg = WidgetSvg(*Chart);
+    return WriteFile(Path, Svg.toStdString());
+  }
+  const QImage Picture = Chart->grab().toImage();
+  QByteArray Png;
+  QBuffer Buffer(&Png);
+  Buffer.open(QIODevice::WriteOnly);
+  Picture.save(&Buffer, "PNG");
+  return WriteFile(Path, Png.toStdString());
+}
+
+void TConvergenceWindow::OpenStep(const QModelIndex& Index, bool OfMethod)
+{
+  const THistoryModel& Of = OfMethod ? MethodModel : Model;
+  const std::int32_t Sweep = Of.SweepAt(Index.row());
+  if (Sweep < 0 || !Shown || !Checked)
+    return;
+  const int Order = LoadedStart.Order;
+  const int Row = Index.column() >= 1 && Index.column() <= Order ? Index.column() : 1;
+  const int Chosen = MethodChoice->currentIndex();
+  if (OfMethod && (!Compared || Chosen < 0 || Chosen >= int(Compared->Methods.size())))
+    return;
+  if (Work == nullptr) {
+    Work = new TWorkWindow(this);
+    Work->SetRun(LoadedStart, LoadedTexts, Shown, Separator);
+  } else if (!Work->isVisible()) {
+    Work->SetRun(LoadedStart, LoadedTexts, Shown, Separator);
+  }
+  Work->ShowStep(OfMethod ? MethodStepSource(LoadedStart, Compared->Methods[std::size_t(Chosen)].Replay)
+                          : RunStepSource(LoadedStart, *Shown, *Checked),
+                 Sweep, Row);
+  Work->show();
+  Work->raise();
+  Work->activateWindow();
+  Work->Steps->setFocus(Qt::OtherFocusReason);
+}
+
 void TConvergenceWindow::GoToRow(int Row)
 {
   const QModelIndex Index = Model.index(Row, 0);
@@ -1576,6 +1655,8 @@ void TConvergenceWindow::closeEvent(QCloseEvent* Event)
     LoadedSweepCount = -1;
   }
   StopMethods();
+  if (Work != nullptr)
+    Work->close();
   QWidget::closeEvent(Event);
 }
 
@@ -1596,6 +1677,16 @@ void TConvergenceWindow::keyPressEvent(QKeyEvent* Event)
 
 bool TConvergenceWindow::eventFilter(QObject* Watched, QEvent* Event)
 {
+  // Return on a cell of a history opens its step, as a click does.
+  if ((Watched == Table || Watched == MethodTable) && Event->type() == QEvent::KeyPress) {
+    const auto* Key = static_cast<QKeyEvent*>(Event);
+    if ((Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) &&
+        Key->modifiers() == Qt::NoModifier) {
+      const auto* View = static_cast<QAbstractItemView*>(Watched);
+      OpenStep(View->currentIndex(), Watched == MethodTable);
+      return true;
+    }
+  }
   if ((Watched == Table || Watched == Criteria || Watched == Methods || Watched == MethodTable) &&
       Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event) == QKeySequence::Copy) {
     QGuiApplication::clipboard()->setText(SelectedTextOf(static_cast<QAbstractItemView*>(Watched)));

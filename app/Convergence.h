@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "history/RunOutcome.h"
 #include "history/SystemCheck.h"
 #include "methods/MethodReplay.h"
+#include "work/RunTexts.h"
 
 class QComboBox;
 class QLabel;
@@ -31,6 +33,7 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class QThread;
+class TWorkWindow;
 
 // A run's sweeps as a table: the sweep, x1..xn, the largest change, the
 // residual and the relative change, numbers as the transcript writes them
@@ -47,6 +50,8 @@ public:
   // "Iterações 1001 a 1500 omitidas (500)", "Iteração 1001 omitida (1)";
   // empty where none were left out.
   QString OmittedText() const;
+  // The sweep shown in Row; -1 for the row of the sweeps left out.
+  std::int32_t SweepAt(int Row) const;
   // Column's longest text (of the most characters) over the sweeps' rows.
   QString LongestText(int Column) const;
 
@@ -225,12 +230,14 @@ public:
   // then the methods are compared, MethodsLoaded following. Outcome, where
   // the main window gives it, is how that run ended (RunOutcomeOf), so
   // that the check says what jacobi-console --check says of it.
+  // Texts, where given, are the run's answers as typed (RunTextsOf), which
+  // the decimal replay starts from.
   void Load(const TRunStart& Start, std::int32_t SweepCount, char32_t Separator,
-            const TRunOutcome* Outcome = nullptr);
-  // Whether that history, with that separator and outcome, is shown or
-  // being made: a Load of it would make it again.
+            const TRunOutcome* Outcome = nullptr, const TRunTexts* Texts = nullptr);
+  // Whether that history, with that separator, outcome and texts, is
+  // shown or being made: a Load of it would make it again.
   bool Holds(const TRunStart& Start, std::int32_t SweepCount, char32_t Separator,
-             const TRunOutcome* Outcome = nullptr) const;
+             const TRunOutcome* Outcome = nullptr, const TRunTexts* Texts = nullptr) const;
 
   // Whether the history of the last Load is shown.
   bool Ready() const { return Shown != nullptr; }
@@ -272,6 +279,21 @@ public:
   std::string MethodCsv() const;
   bool SaveMethodCsv(const QString& Path);
 
+  // The run's history as the table kind chosen beside "Copiar tabela"
+  // (ReportTableText), and that text copied to the clipboard.
+  std::string TableText() const;
+  void CopyTable();
+  // The run's chart as SVG (a Path ending in ".svg") or PNG (any other);
+  // false (and the error box) where it cannot be written.
+  bool SaveChart(const QString& Path);
+  // Opens "Passo a passo" on the sweep and row of Index, a cell of the
+  // run's table (Methods false) or of the methods' table: a column xi its
+  // row i, any other column row 1. Nothing for the row of the sweeps left
+  // out.
+  void OpenStep(const QModelIndex& Index, bool OfMethod = false);
+  // The step view's window, made at the first OpenStep.
+  TWorkWindow* Work = nullptr;
+
   QTabWidget* Pages;
   // The run's page.
   TCheckList* Check;
@@ -282,6 +304,10 @@ public:
   QPushButton* FirstButton;
   QPushButton* LastButton;
   QPushButton* SaveButton;
+  // The tables for reports and the chart's pictures.
+  QComboBox* TableKindChoice;
+  QPushButton* CopyTableButton;
+  QPushButton* SaveChartButton;
   // Holds everything above, so that on a small screen the window scrolls
   // rather than laying one part over another.
   QScrollArea* Scroll;
@@ -368,4 +394,5 @@ private:
   std::int32_t LoadedSweepCount = -1;
   bool HasOutcome = false;
   TRunOutcome LoadedOutcome;
+  std::optional<TRunTexts> LoadedTexts;
 };

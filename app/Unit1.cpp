@@ -291,10 +291,16 @@ void TForm1::UpdateConvergence()
 {
   // The history already shown, or on its way, is not made again.
   const TRunOutcome* Outcome = LastOutcome ? &*LastOutcome : nullptr;
-  if (!LastStart)
+  if (!LastStart) {
     Convergence->ShowNoRun();
-  else if (!Convergence->Holds(*LastStart, LastSweepCount, DecimalSeparator(), Outcome))
-    Convergence->Load(*LastStart, LastSweepCount, DecimalSeparator(), Outcome);
+    return;
+  }
+  // The answers as typed, for the decimal replay of a hand computation.
+  TRunTexts Texts;
+  const TRunTexts* Typed =
+      RunTextsOf(Answers, LastStart->Order, DecimalSeparator(), Texts) ? &Texts : nullptr;
+  if (!Convergence->Holds(*LastStart, LastSweepCount, DecimalSeparator(), Outcome, Typed))
+    Convergence->Load(*LastStart, LastSweepCount, DecimalSeparator(), Outcome, Typed);
 }
 
 void TForm1::RunAnswerFile(const QString& Path)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include "Convergence.h"
 #include "Platform.h"
 #include "Unit1.h"
+#include "WorkView.h"
 
 namespace {
 
@@ -192,6 +194,16 @@ QByteArray Order100Sweeps(int Sweeps)
   return Text + "0\n";
 }
 
+// Text written into Name in Folder; its path.
+QString AnswerFile(const QTemporaryDir& Folder, const QString& Name, const QByteArray& Text)
+{
+  const QString Path = Folder.filePath(Name);
+  QFile File(Path);
+  if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size())
+    qFatal("cannot write %s", qPrintable(Path));
+  return Path;
+}
+
 // The worked example's answers, and systems of the course's exercises.
 const QStringList Worked = {"2", "4", "1", "1", "2", "3", "2", "25", "0", "0", "0,0001"};
 // x1 + 2·x2 = 3, 3·x1 + x2 = 4: dominant with its rows swapped.
@@ -205,6 +217,9 @@ const QStringList JacobiAlone = {"3", "1", "2", "-2", "1",   "1", "1", "1", "3",
                                  "2", "2", "1", "5",  "100", "0", "0", "0", "0,000001"};
 const QStringList GaussSeidelAlone = {"3",  "2",  "-1", "1", "1",   "2", "2", "2", "3",
                                       "-1", "-1", "2",  "1", "100", "0", "0", "0", "0,000001"};
+// The course's exercise, from its guess (0,7; -1,6; 0,6).
+const QStringList Exercise = {"3",  "10", "2",   "1",    "7",   "1",   "5",  "1",    "-8", "2",
+                              "3",  "10", "6",   "25",   "0,7", "-1,6", "0,6", "0,001"};
 
 // The console's run of Answers (a line each, "," the separator) with More
 // options: what it writes to standard error, and into the file that
@@ -1018,12 +1033,7 @@ private slots:
   void replaysAreCancelled()
   {
     QTemporaryDir Folder;
-    const QString Path = Folder.filePath(QStringLiteral("long.txt"));
-    QFile File(Path);
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    File.write(Order100Sweeps(20000));
-    File.close();
-    Form->RunAnswerFile(Path);
+    Form->RunAnswerFile(AnswerFile(Folder, QStringLiteral("long.txt"), Order100Sweeps(20000)));
     PickConvergenceFromTheMenu(*Form);
     TConvergenceWindow* Window = Form->Convergence;
     QTRY_VERIFY_WITH_TIMEOUT(Window->Comparing(), 60000);
@@ -1069,7 +1079,253 @@ private slots:
     }
   }
 
+  // Return on the worked example's sweep 1, x2 opens that row step by
+  // step, as jacobi-console --explain 1:2 writes it; the cell's value and
+  // the typed tolerance have their exact values, which a screen reader
+  // reads; the plain-double sweeps are the console's.
+  void stepOfACellByKeyboard()
+  {
+    TConvergenceWindow* Window = HistoryOf(Worked);
+    QVERIFY(Window != nullptr);
+    Window->Table->setFocus();
+    Window->Table->setCurrentIndex(Window->Table->model()->index(0, 0));
+    QTest::keyClick(Window->Table, Qt::Key_Down);
+    QTest::keyClick(Window->Table, Qt::Key_Right);
+    QTest::keyClick(Window->Table, Qt::Key_Right);
+    QTest::keyClick(Window->Table, Qt::Key_Return);
+    TWorkWindow* Work = Window->Work;
+    QVERIFY(Work != nullptr);
+    QVERIFY(Work->isVisible());
+    const TConsoleFiles Console =
+        RunConsole(Worked, "--explain-file", {"--explain", "1:2", "--plain-double"});
+    QVERIFY(Console.File.startsWith("Iteração 1, linha 2:"));
+    QCOMPARE(Work->StepText(), QString::fromUtf8(Console.File));
+    QAccessibleInterface* Reader = QAccessible::queryAccessibleInterface(Work->Steps);
+    QVERIFY(Reader != nullptr && Reader->textInterface() != nullptr);
+    QCOMPARE(Reader->text(QAccessible::Name), QStringLiteral("Passo a passo"));
+    QCOMPARE(Reader->textInterface()->text(0, Reader->textInterface()->characterCount()),
+             Work->StepText());
+
+    QCOMPARE(Work->Numbers->currentItem()->text(), QStringLiteral("x2^(1)"));
+    QVERIFY(Work->Exact->toPlainText().contains(QStringLiteral("Valor exato do double: 0,5\n")));
+    QVERIFY(Work->Exact->toPlainText().contains(QStringLiteral("Hexadecimal: 0x1p-1\n")));
+    Work->Numbers->setCurrentRow(Work->Numbers->count() - 1);
+    QCOMPARE(Work->Exact->toPlainText(),
+             QStringLiteral("tolerância\n"
+                            "Valor exato do double: "
+                            "0,000100000000000000004792173602385929598312941379845142364501953125\n"
+                            "Hexadecimal: 0x1.a36e2eb1c432dp-14\n"
+                            "Double anterior: "
+                            "0,0000999999999999999912396464463171241732197813689708709716796875\n"
+                            "Double seguinte: "
+                            "0,00010000000000000001834470075845473502340610139071941375732421875\n"
+                            "ulp: 0,000000000000000000013552527156068805425093160010874271392822265625\n"
+                            "Digitado: 0,0001\n"
+                            "Erro da conversão (armazenado − digitado): "
+                            "0,000000000000000000004792173602385929598312941379845142364501953125"));
+    QTRY_VERIFY(Work->PlainReady());
+    QVERIFY(Console.Err.contains(Work->PlainLine->text() + u'\n'));
+    QTest::keyClick(Work->Steps, Qt::Key_Escape);
+    QVERIFY(!Work->isVisible());
+    QVERIFY(Window->isVisible());
+  }
+
+  // An order-100 row: its formula compact, a line for every term; a click
+  // on a cell of the methods' table shows that method's sweep.
+  void longRowsAndTheMethodsTable()
+  {
+    QTemporaryDir Folder;
+    Form->RunAnswerFile(AnswerFile(Folder, QStringLiteral("long.txt"), Order100Sweeps(3)));
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY_WITH_TIMEOUT(Window->MethodsReady(), 60000);
+    Window->OpenStep(Window->Table->model()->index(2, 50));
+    const QStringList Lines = Window->Work->StepText().split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(Lines[0].startsWith(QStringLiteral("Iteração 2, linha 50:")));
+    QVERIFY(Lines[1].contains(QStringLiteral("… (95 termos) …")));
+    QCOMPARE(Lines.filter(QRegularExpression(QStringLiteral("^  termo j = "))).size(), 99);
+    Window->MethodChoice->setCurrentIndex(1);
+    Window->OpenStep(Window->MethodTable->model()->index(1, 3), true);
+    QVERIFY(Window->Work->Heading->text().contains(QStringLiteral("Jacobi")));
+    QVERIFY(Window->Work->StepText().startsWith(QStringLiteral("Iteração 1, linha 3: Jacobi")));
+  }
+
+  // The course's exercise at 3 decimal places in each rounding: the
+  // decimal replay's table and ending are the console's --digits ones.
+  void decimalReplayIsTheConsoles_data()
+  {
+    QTest::addColumn<int>("Rounding");
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("arredondamento padrão") << 0 << QStringLiteral("half-up");
+    QTest::newRow("meio para o par") << 1 << QStringLiteral("half-even");
+    QTest::newRow("corte") << 2 << QStringLiteral("truncate");
+  }
+
+  void decimalReplayIsTheConsoles()
+  {
+    QFETCH(int, Rounding);
+    QFETCH(QString, Name);
+    TConvergenceWindow* Window = HistoryOf(Exercise);
+    QVERIFY(Window != nullptr);
+    Window->OpenStep(Window->Table->model()->index(1, 1));
+    TWorkWindow* Work = Window->Work;
+    Work->ModeChoice->setCurrentIndex(0);
+    Work->RoundingChoice->setCurrentIndex(Rounding);
+    Work->DigitsEdit->clear();
+    QTest::keyClicks(Work->DigitsEdit, QStringLiteral("3"));
+    QTest::keyClick(Work->DigitsEdit, Qt::Key_Return);
+    QTRY_VERIFY(Work->DecimalReady());
+    const TConsoleFiles Console = RunConsole(
+        Exercise, "--trace", {"--digits", "3", "--digits-mode", "places", "--rounding", Name});
+    QCOMPARE(QByteArray::fromStdString(Work->DecimalCsv()), Console.File);
+    QVERIFY(Console.Err.endsWith(Work->DecimalLine->text() + u'\n'));
+    // x1 of sweep 1 by hand: (7 - 2·(-1,6) - 1·0,6) / 10 = 0,960.
+    QCOMPARE(Work->DecimalTable->item(1, 1)->text(), QStringLiteral("0,960"));
+    QCOMPARE(Work->ExactTable->rowCount(), Window->Table->model()->rowCount());
+  }
+
+  // A digits field that is no number of 1 to 15 says why beside it and
+  // replays nothing.
+  void digitsFieldRefuses_data()
+  {
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<QString>("Why");
+    QTest::newRow("zero") << "0" << QStringLiteral("“0” não é um número inteiro de 1 a 15.");
+    QTest::newRow("16") << "16" << QStringLiteral("“16” não é um número inteiro de 1 a 15.");
+    QTest::newRow("a fraction") << "3,5" << QStringLiteral("“3,5” não é um número inteiro de 1 a 15.");
+    QTest::newRow("a word") << "abc" << QStringLiteral("“abc” não é um número inteiro de 1 a 15.");
+    QTest::newRow("negative") << "-3" << QStringLiteral("“-3” não é um número inteiro de 1 a 15.");
+    QTest::newRow("empty") << "" << QStringLiteral("Digite o número de algarismos, de 1 a 15.");
+    QTest::newRow("15 with spaces") << " 15 " << QString();
+  }
+
+  void digitsFieldRefuses()
+  {
+    QFETCH(QString, Text);
+    QFETCH(QString, Why);
+    TConvergenceWindow* Window = HistoryOf(Worked);
+    QVERIFY(Window != nullptr);
+    Window->OpenStep(Window->Table->model()->index(1, 1));
+    TWorkWindow* Work = Window->Work;
+    QTRY_VERIFY(Work->DecimalReady());
+    const TDecimalReplay* Before = Work->DecimalResult();
+    Work->DigitsEdit->clear();
+    QTest::keyClicks(Work->DigitsEdit, Text);
+    QTest::keyClick(Work->DigitsEdit, Qt::Key_Return);
+    QCOMPARE(Work->DigitsError->text(), Why);
+    QCOMPARE(Work->DigitsError->isVisible(), !Why.isEmpty());
+    QCOMPARE(Work->DecimalRunning() || Work->DecimalResult() != Before, Why.isEmpty());
+    QCOMPARE(Work->ReplayButton->isEnabled(), Why.isEmpty());
+    QCOMPARE(ReadDigitsField(Text).Why, Why);
+  }
+
+  // "Copiar tabela" copies the console's --table-latex, --table-markdown
+  // and --table-tsv bytes.
+  void copiedTablesAreTheConsoles_data()
+  {
+    QTest::addColumn<QStringList>("Answers");
+    QTest::addColumn<int>("Kind");
+    QTest::addColumn<QString>("Option");
+    for (const auto& [Name, Answers] :
+         {std::pair{"the worked example", Worked}, std::pair{"the exercise", Exercise}}) {
+      QTest::addRow("%s, LaTeX", Name) << Answers << 0 << QStringLiteral("--table-latex");
+      QTest::addRow("%s, Markdown", Name) << Answers << 1 << QStringLiteral("--table-markdown");
+      QTest::addRow("%s, spreadsheet", Name) << Answers << 2 << QStringLiteral("--table-tsv");
+    }
+  }
+
+  void copiedTablesAreTheConsoles()
+  {
+    QFETCH(QStringList, Answers);
+    QFETCH(int, Kind);
+    QFETCH(QString, Option);
+    TConvergenceWindow* Window = HistoryOf(Answers);
+    QVERIFY(Window != nullptr);
+    Window->TableKindChoice->setCurrentIndex(Kind);
+    QGuiApplication::clipboard()->clear();
+    Window->CopyTableButton->click();
+    const QByteArray Console = RunConsole(Answers, Option).File;
+    QVERIFY(!Console.isEmpty());
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), Console);
+  }
+
+  // The chart saved as SVG keeps its lines and its texts; as PNG, its
+  // picture at its size.
+  void chartSavedAsSvgAndPng()
+  {
+    TConvergenceWindow* Window = HistoryOf(Worked);
+    QVERIFY(Window != nullptr);
+    QTemporaryDir Folder;
+    const QString Svg = Folder.filePath(QStringLiteral("grafico.svg"));
+    QVERIFY(Window->SaveChart(Svg));
+    const QString Text = QString::fromUtf8(ReadAll(Svg));
+    QVERIFY(Text.startsWith(QStringLiteral("<?xml")));
+    QVERIFY(Text.contains(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\"")
+                              .arg(Window->Chart->width())));
+    QVERIFY(Text.contains(QStringLiteral(">Maior variação</text>")));
+    QVERIFY(Text.contains(QStringLiteral(">Resíduo</text>")));
+    QVERIFY(Text.contains(QStringLiteral(">Iteração</text>")));
+    QVERIFY(Text.contains(QStringLiteral("<path d=\"M")));
+    QVERIFY(Text.trimmed().endsWith(QStringLiteral("</svg>")));
+    const QString Png = Folder.filePath(QStringLiteral("grafico.png"));
+    QVERIFY(Window->SaveChart(Png));
+    QImage Picture;
+    QVERIFY(Picture.load(Png, "PNG"));
+    QCOMPARE(Picture.size(), Window->Chart->size() * Window->Chart->devicePixelRatio());
+  }
+
+  // The plain-double example: the extended intermediates change the sweep
+  // count, and the view says both counts as the console does.
+  void plainDoubleExampleCounts()
+  {
+    const QString Path = QStringLiteral(JACOBI_EXAMPLES "/plain-double.txt");
+    Form->RunAnswerFile(Path);
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY(Window->Ready());
+    Window->OpenStep(Window->Table->model()->index(1, 1));
+    QTRY_VERIFY(Window->Work->PlainReady());
+    QVERIFY(Window->Work->PlainLine->text().contains(QStringLiteral("35")));
+    QVERIFY(Window->Work->PlainLine->text().contains(QStringLiteral("34")));
+  }
+
+  // A long decimal replay is stopped by closing the step view and by a new
+  // run.
+  void decimalReplayIsCancelled()
+  {
+    QTemporaryDir Folder;
+    Form->RunAnswerFile(AnswerFile(Folder, QStringLiteral("long.txt"), Order100Sweeps(2000)));
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    QTRY_VERIFY_WITH_TIMEOUT(Window->Ready(), 60000);
+    for (const bool ByRun : {false, true}) {
+      Window->OpenStep(Window->Table->model()->index(1, 1));
+      TWorkWindow* Work = Window->Work;
+      Work->ModeChoice->setCurrentIndex(1);
+      Work->DigitsEdit->setText(QStringLiteral("15"));
+      QVERIFY(Work->ReplayWithFields());
+      QVERIFY(Work->DecimalRunning());
+      if (ByRun)
+        Run(Worked);
+      else
+        Work->close();
+      QVERIFY(!Work->DecimalRunning());
+      QVERIFY(!Work->DecimalReady());
+      QVERIFY(!Work->PlainRunning());
+    }
+  }
+
 private:
+  // Runs Answers and opens "Convergência" on their history; null where it
+  // does not show.
+  TConvergenceWindow* HistoryOf(const QStringList& Answers)
+  {
+    Run(Answers);
+    PickConvergenceFromTheMenu(*Form);
+    TConvergenceWindow* Window = Form->Convergence;
+    return QTest::qWaitFor([Window] { return Window->Ready(); }) ? Window : nullptr;
+  }
+
   void Run(const QStringList& Answers)
   {
     TAnswers User(Answers);
