@@ -125,7 +125,7 @@ TDecimalReplay ReplayDecimal(const TRunStart& Start, const TRunTexts* Texts,
 // A number of the decimal replay as its digits show it, fixed, exactly:
 // with Places, exactly Digits digits after Separator ("0,700"); with
 // Significant, every digit of the value with its zeros to Digits
-// significant digits ("0,700", "0,0000123", "123000").
+// significant digits ("2,000" for 2 with 4, "0,000123", "123000").
 std::string DecimalText(const TDecimalNumber& Number, const TDecimalArithmetic& Arithmetic,
                         char32_t Separator);
 
@@ -134,9 +134,9 @@ std::string DecimalText(const TDecimalNumber& Number, const TDecimalArithmetic& 
 // is ",", else ","), every number DecimalText.
 std::string DecimalHistoryCsv(const TDecimalReplay& Replay, char32_t Separator);
 
-// How it ended, Portuguese: "3 casas decimais, arredondamento padrão:
-// tolerância atingida na iteração 6; difere das iterações do programa a
-// partir da iteração 2 (x3)".
+// How it ended, Portuguese: "3 casas decimais, corte: tolerância atingida
+// na iteração 5; difere das iterações do programa a partir da iteração 1
+// (x3)".
 std::string DecimalReplayLine(const TDecimalReplay& Replay, char32_t Separator);
 
 // The report's member "decimal": {"digits": t, "mode": "places"|

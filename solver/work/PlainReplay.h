@@ -36,9 +36,10 @@ TPlainComparison ComparePlainDouble(const TRunStart& Start, TSweepMonitor* Monit
 // The plain-double sweeps alone.
 TMethodReplay ReplayPlainDouble(const TRunStart& Start, TSweepMonitor* Monitor = nullptr);
 
-// The comparison in words, Portuguese, the transcript's separator:
-// "Em double simples: tolerância atingida na iteração 7 (as regras: 6);
-// as iterações diferem primeiro na iteração 3, linha 2".
+// The comparison in words, Portuguese, numbers with Separator: "Em double
+// simples (sem intermediários estendidos): tolerância atingida na iteração
+// 2 (as regras: tolerância atingida na iteração 2); as iterações não
+// diferem", or "…; as iterações diferem primeiro na iteração 2, linha 1".
 std::string PlainComparisonLine(const TPlainComparison& Comparison, char32_t Separator);
 
 // The report's member "plain_double": {"sweeps": int, "ending":

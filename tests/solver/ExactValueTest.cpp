@@ -51,6 +51,7 @@ TEST(ExactValue, DoublesEveryDigit)
        "0x0.0000000000001p-1022"},
       {DBL_MAX, LargestDouble, "0x1.fffffffffffffp+1023"},
       {-2.5, "-2,5", "-0x1.4p+1"},
+      {-2, "-2", "-0x1p+1"},
       {100, "100", "0x1.9p+6"},
       {1, "1", "0x1p+0"},
       {0.0, "0", "0x0p+0"},
