@@ -35,7 +35,7 @@ TReportTable DecimalTable(const TDecimalReplay& Replay, char32_t Separator);
 
 // A LaTeX tabular, standalone enough to paste into a document body:
 // "\begin{tabular}{r|rr|rr}" (order 2) … "\hline" … "\end{tabular}", headed
-// $k$ & $x_1^{(k)}$ & … & $d^{(k)}$ & $d_r^{(k)}$; a gap a row of $\vdots$.
+// $k$ & $x_{1}^{(k)}$ & … & $d^{(k)}$ & $d_r^{(k)}$; a gap a row of $\vdots$.
 std::string LatexTable(const TReportTable& Table);
 // A Markdown (GitHub) table, "| k | x_1^(k) | … | d^(k) | d_r^(k) |", a gap
 // a row of "⋮".
