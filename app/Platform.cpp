@@ -231,7 +231,8 @@ QAccessibleInterface* AccessibleWindowPart(const QString& ClassName, QObject* Ob
   if (Widget == nullptr)
     return nullptr;
   // A plain widget is a filler to a screen reader: these say what they are.
-  if (ClassName == QLatin1String("TForm1") || ClassName == QLatin1String("TConvergenceWindow"))
+  if (ClassName == QLatin1String("TForm1") || ClassName == QLatin1String("TConvergenceWindow") ||
+      ClassName == QLatin1String("TWorkWindow"))
     return new QAccessibleWidget(Widget, QAccessible::Window);
   if (ClassName == QLatin1String("TChangeChart"))
     return new QAccessibleWidget(Widget, QAccessible::Chart);

@@ -6,7 +6,7 @@ Qt's AT-SPI bridge on. Walks the accessible tree, answers the first dialogs
 with synthesized keys, ends the run with an answer that is not a number and
 copies parts of the error box's text with clicks and Ctrl+C; then runs a
 system and opens "Convergência" from the keyboard, and its pages of the
-criteria and of the methods.
+criteria and of the methods, and a sweep's row step by step.
 Usage: AccessibilityTest.py APPLICATION-NAME
 """
 import subprocess
@@ -276,6 +276,44 @@ def Main():
         Field.description if Field.description else None)),
         "ω deve estar entre 0 e 2, sem os extremos (0 < ω < 2).")
 
+    # Step 10: back on the sweeps' page, "Primeira iteração" puts the focus
+    # in the table; Down and Right reach sweep 1's x1, Return opens it step
+    # by step: a text that reads the row's lines, its numbers a list, the
+    # chosen one's exact value a text; digits out of range typed in the
+    # decimal replay's field are told in its description.
+    PressKey(ord("i"), pyatspi.MODIFIER_ALT)  # Alt+I
+    PressKey(ord("p"), pyatspi.MODIFIER_ALT)  # Alt+P
+    Table = WaitFor("the history's table's focus", lambda: next(
+        (T for T in [Descendant(History, pyatspi.ROLE_TABLE, "Tabela das iterações")]
+         if T is not None and T.getState().contains(pyatspi.STATE_FOCUSED)), None))
+    PressKey(0xFF54)  # Down
+    PressKey(0xFF53)  # Right
+    PressKey(0xFF0D)  # Return
+    Work = Window(Application, pyatspi.ROLE_FRAME, "Passo a passo")
+    Steps = WaitFor("the step view's text", lambda: Descendant(
+        Work, pyatspi.ROLE_TEXT, "Passo a passo"))
+    StepText = Steps.queryText().getText(0, -1)
+    Check("the step view reads sweep 1, row 1",
+          StepText.startswith("Iteração 1, linha 1: Gauss–Seidel"), True)
+    Check("the step view has the focus", Steps.getState().contains(pyatspi.STATE_FOCUSED), True)
+    Numbers = Descendant(Work, pyatspi.ROLE_LIST, "Números do passo")
+    Items = [Item.name for Item in Children(Numbers) if Item.getRole() == pyatspi.ROLE_LIST_ITEM]
+    Check("the step's numbers", "x1^(1)" in Items and "b[1]" in Items, True)
+    Exact = Descendant(Work, pyatspi.ROLE_TEXT, "Valor exato")
+    Check("the exact value of x1^(1)",
+          Exact.queryText().getText(0, -1).startswith("x1^(1)\nValor exato do double: 0"), True)
+    PressKey(ord("a"), pyatspi.MODIFIER_ALT)  # Alt+A: the digits field
+    Digits = WaitFor("the digits field's focus", lambda: next(
+        (Edit for Edit in [Descendant(Work, pyatspi.ROLE_TEXT, "Algarismos (1 a 15):")]
+         if Edit is not None and Edit.getState().contains(pyatspi.STATE_FOCUSED)), None))
+    Digits.queryEditableText().setTextContents("16")
+    Check("the digits field says why", WaitFor("the digits field's description", lambda: (
+        Digits.description if Digits.description else None)),
+        "“16” não é um número inteiro de 1 a 15.")
+    PressKey(0xFF1B)  # Escape
+    WaitFor("the step view to close", lambda: None if Showing(Work) else True)
+
+    History = Window(Application, pyatspi.ROLE_FRAME, "Convergência")
     PressKey(0xFF1B)  # Escape
     WaitFor("the history to close", lambda: None if Showing(History) else True)
 

@@ -1100,6 +1100,8 @@ private slots:
         RunConsole(Worked, "--explain-file", {"--explain", "1:2", "--plain-double"});
     QVERIFY(Console.File.startsWith("Iteração 1, linha 2:"));
     QCOMPARE(Work->StepText(), QString::fromUtf8(Console.File));
+    // A window to a screen reader, not a filler.
+    QCOMPARE(QAccessible::queryAccessibleInterface(Work)->role(), QAccessible::Window);
     QAccessibleInterface* Reader = QAccessible::queryAccessibleInterface(Work->Steps);
     QVERIFY(Reader != nullptr && Reader->textInterface() != nullptr);
     QCOMPARE(Reader->text(QAccessible::Name), QStringLiteral("Passo a passo"));
