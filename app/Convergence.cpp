@@ -185,11 +185,11 @@ QVariant THistoryModel::data(const QModelIndex& Index, int Role) const
   return FromUtf8(HistoryNumberText(Sweep.RelativeChange, Separator));
 }
 
-std::int32_t THistoryModel::SweepAt(int Row) const
+const TSweepRecord* THistoryModel::RecordAt(int Row) const
 {
   if (!History || Row < 0 || Row == Omitted || Row >= rowCount())
-    return -1;
-  return History->Sweeps[std::size_t(Omitted >= 0 && Row > Omitted ? Row - 1 : Row)].Sweep;
+    return nullptr;
+  return &History->Sweeps[std::size_t(Omitted >= 0 && Row > Omitted ? Row - 1 : Row)];
 }
 
 QString THistoryModel::LongestText(int Column) const
@@ -1567,11 +1567,25 @@ bool TConvergenceWindow::SaveChart(const QString& Path)
 void TConvergenceWindow::OpenStep(const QModelIndex& Index, bool OfMethod)
 {
   const THistoryModel& Of = OfMethod ? MethodModel : Model;
-  const std::int32_t Sweep = Of.SweepAt(Index.row());
-  if (Sweep < 0 || !Shown || !Checked)
+  const TSweepRecord* Record = Of.RecordAt(Index.row());
+  if (Record == nullptr || !Shown || !Checked)
     return;
-  const int Order = LoadedStart.Order;
-  const int Row = Index.column() >= 1 && Index.column() <= Order ? Index.column() : 1;
+  const std::int32_t Sweep = Record->Sweep;
+  const int Order = LoadedStart.Order, Column = Index.column();
+  const int Row = Column >= 1 && Column <= Order ? Column : 1;
+  // The cell's own number where the step does not make it: the initial
+  // guess as typed, the sweep's largest change, residual, relative change.
+  std::optional<TStepNumber> Cell;
+  const QString OfSweep = QStringLiteral(" da iteração %1").arg(Sweep);
+  if (Sweep == 0 && Column >= 1 && Column <= Order)
+    Cell = TStepNumber{QStringLiteral("x%1^(0)").arg(Column), Record->X[std::size_t(Column - 1)],
+                       LoadedTexts ? LoadedTexts->X[std::size_t(Column - 1)] : std::string()};
+  else if (Column == Order + 1 && Sweep > 0)
+    Cell = TStepNumber{QStringLiteral("Maior variação") + OfSweep, Record->Change, {}};
+  else if (Column == Order + 2)
+    Cell = TStepNumber{QStringLiteral("Resíduo") + OfSweep, Record->Residual, {}};
+  else if (Column == Order + 3 && !std::isnan(Record->RelativeChange))
+    Cell = TStepNumber{QStringLiteral("Variação relativa") + OfSweep, Record->RelativeChange, {}};
   const int Chosen = MethodChoice->currentIndex();
   if (OfMethod && (!Compared || Chosen < 0 || Chosen >= int(Compared->Methods.size())))
     return;
@@ -1583,7 +1597,7 @@ void TConvergenceWindow::OpenStep(const QModelIndex& Index, bool OfMethod)
   }
   Work->ShowStep(OfMethod ? MethodStepSource(LoadedStart, Compared->Methods[std::size_t(Chosen)].Replay)
                           : RunStepSource(LoadedStart, *Shown, *Checked),
-                 Sweep, Row);
+                 Sweep, Row, Cell);
   Work->show();
   Work->raise();
   Work->activateWindow();

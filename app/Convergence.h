@@ -50,8 +50,8 @@ public:
   // "Iterações 1001 a 1500 omitidas (500)", "Iteração 1001 omitida (1)";
   // empty where none were left out.
   QString OmittedText() const;
-  // The sweep shown in Row; -1 for the row of the sweeps left out.
-  std::int32_t SweepAt(int Row) const;
+  // The sweep shown in Row; null for the row of the sweeps left out.
+  const TSweepRecord* RecordAt(int Row) const;
   // Column's longest text (of the most characters) over the sweeps' rows.
   QString LongestText(int Column) const;
 

@@ -569,7 +569,8 @@ void TWorkWindow::SetRun(const TRunStart& NewStart, const std::optional<TRunText
     StartPlain();
 }
 
-void TWorkWindow::ShowStep(const TStepSource& Source, int Sweep, int Row)
+void TWorkWindow::ShowStep(const TStepSource& Source, int Sweep, int Row,
+                           const std::optional<TStepNumber>& Cell)
 {
   const TStepView View = ExplainStep(Source, Sweep, Row);
   StepTexts = StepLines(View, Separator);
@@ -584,13 +585,16 @@ void TWorkWindow::ShowStep(const TStepSource& Source, int Sweep, int Row)
                             : Source.Method == TMethod::Sor  ? QStringLiteral("SOR")
                                                              : QStringLiteral("Gauss–Seidel")));
   StepValues = StepNumbers(View, Texts ? &*Texts : nullptr);
+  if (Cell)
+    StepValues.insert(StepValues.begin(), *Cell);
   Numbers->clear();
   for (const TStepNumber& Number : StepValues)
     Numbers->addItem(Number.Name);
   Exact->clear();
-  // The row's new value first: the number of the cell that was chosen.
-  const int Chosen = int(StepValues.size()) - (View.Error.empty() ? 3 : 1);
-  if (Chosen >= 0)
+  // The number of the cell that was chosen: its own, else the row's new
+  // value (listed before the change and the tolerance).
+  const int Chosen = Cell ? 0 : int(StepValues.size()) - (View.Error.empty() ? 3 : 1);
+  if (Chosen >= 0 && Chosen < int(StepValues.size()))
     Numbers->setCurrentRow(Chosen);
 }
 

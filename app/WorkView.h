@@ -98,9 +98,11 @@ public:
   // shows.
   void SetRun(const TRunStart& Start, const std::optional<TRunTexts>& Texts,
               std::shared_ptr<const TRunHistory> History, char32_t Separator);
-  // Shows Source's Sweep, Row step by step; Title names the sweeps
-  // ("Gauss–Seidel", "Jacobi", …).
-  void ShowStep(const TStepSource& Source, int Sweep, int Row);
+  // Shows Source's Sweep, Row step by step, with the exact value of the
+  // row's new component chosen; Cell, where given, is the number of the
+  // table's cell that asked for it, listed first and chosen instead.
+  void ShowStep(const TStepSource& Source, int Sweep, int Row,
+                const std::optional<TStepNumber>& Cell = std::nullopt);
   // Stops the replays under way (a new run, the window closed).
   void StopReplays();
 

@@ -1132,6 +1132,42 @@ private slots:
     QVERIFY(Window->isVisible());
   }
 
+  // A cell whose number no step makes has its exact value first: the
+  // initial guess as typed, with the error of storing it; the residual.
+  void cellsOutsideTheStepsHaveTheirValues_data()
+  {
+    QTest::addColumn<int>("Row");
+    QTest::addColumn<int>("Column");
+    QTest::addColumn<QString>("Exact");
+    QTest::newRow("x1 of the guess")
+        << 0 << 1
+        << QStringLiteral("x1^(0)\n"
+                          "Valor exato do double: 0,6999999999999999555910790149937383830547332763671875");
+    // As jacobi-console --exact --trace writes it.
+    QTest::newRow("the residual of sweep 0")
+        << 0 << 5
+        << QStringLiteral("Resíduo da iteração 0\n"
+                          "Valor exato do double: 3,4000000000000003552713678800500929355621337890625");
+  }
+
+  void cellsOutsideTheStepsHaveTheirValues()
+  {
+    QFETCH(int, Row);
+    QFETCH(int, Column);
+    QFETCH(QString, Exact);
+    TConvergenceWindow* Window = HistoryOf(Exercise);
+    QVERIFY(Window != nullptr);
+    Window->OpenStep(Window->Table->model()->index(Row, Column));
+    TWorkWindow* Work = Window->Work;
+    QCOMPARE(Work->Numbers->currentRow(), 0);
+    QVERIFY2(Work->Exact->toPlainText().startsWith(Exact + u'\n'),
+             qPrintable(Work->Exact->toPlainText()));
+    if (Column == 1)
+      QVERIFY(Work->Exact->toPlainText().endsWith(
+          QStringLiteral("Digitado: 0,7\nErro da conversão (armazenado − digitado): "
+                         "-0,0000000000000000444089209850062616169452667236328125")));
+  }
+
   // An order-100 row: its formula compact, a line for every term; a click
   // on a cell of the methods' table shows that method's sweep.
   void longRowsAndTheMethodsTable()
