@@ -4,10 +4,7 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -23,6 +20,7 @@
 #include "ConsoleSystem.h"
 #include "Errors.h"
 #include "LinearSystem.h"
+#include "Options.h"
 #include "Run.h"
 #include "history/CheckReport.h"
 #include "history/RowOrder.h"
@@ -38,50 +36,6 @@
 #include "work/StepView.h"
 
 namespace {
-
-constexpr std::string_view Usage =
-    "usage: jacobi-console [--decimal-separator SEP] [--trace FILE] [--check]\n"
-    "                      [--report FILE] [--reorder FILE]\n"
-    "                      [--method gauss-seidel|jacobi|sor] [--omega W]\n"
-    "                      [--explain SWEEP:ROW] [--explain-file FILE] [--exact]\n"
-    "                      [--digits T] [--digits-mode places|significant]\n"
-    "                      [--rounding half-up|half-even|truncate] [--plain-double]\n"
-    "                      [--table-latex FILE] [--table-markdown FILE] [--table-tsv FILE]\n"
-    "Solves A·x = b by repeated sweeps, reading one answer per line of standard input\n"
-    "and writing the transcript to standard output.\n"
-    "  --decimal-separator SEP  the decimal separator, one character\n"
-    "                           (default: the locale's LC_NUMERIC setting)\n"
-    "  --trace FILE             write the run's history to FILE as CSV: a line a\n"
-    "                           sweep, its iterate, largest change and residual\n"
-    "  --check                  write a check of the system to standard error:\n"
-    "                           the convergence criteria, both spectral radii,\n"
-    "                           how the run ended and the rate of the changes\n"
-    "  --report FILE            write the check to FILE as JSON\n"
-    "  --reorder FILE           write the system with its rows in an order that\n"
-    "                           makes the matrix strictly diagonally dominant to\n"
-    "                           FILE, as answers (none where no order does)\n"
-    "  --method NAME            the method whose sweeps --trace writes: gauss-seidel\n"
-    "                           (the run's own order, the default), jacobi or sor;\n"
-    "                           with --check, the three methods compared as well\n"
-    "  --omega W                SOR's relaxation factor, 0 < W < 2 (default: the\n"
-    "                           optimum estimated from the Jacobi radius, else 1);\n"
-    "                           the report's SOR takes it whatever the method\n"
-    "  --explain SWEEP:ROW      after the transcript, that row of that sweep step by\n"
-    "                           step: the formula, each product and partial sum with\n"
-    "                           its rounding, the quotient's store, the change\n"
-    "  --explain-file FILE      write the step view to FILE instead\n"
-    "  --exact                  --trace writes every number's exact decimal value\n"
-    "  --digits T               --trace writes the sweeps in decimal arithmetic with T\n"
-    "                           digits (1 to 15), from the answers as typed\n"
-    "  --digits-mode MODE       places (the default) or significant\n"
-    "  --rounding MODE          half-up (the default), half-even or truncate\n"
-    "  --plain-double           with --check and --report, the sweeps in plain double\n"
-    "                           (no extended intermediates) beside the run's\n"
-    "  --table-latex FILE       write the history's table as a LaTeX tabular\n"
-    "  --table-markdown FILE    write it as a Markdown table\n"
-    "  --table-tsv FILE         write it as tab-separated text for a spreadsheet\n"
-    "  --help                   show this text\n"
-    "  --version                show the program's version\n";
 
 // Raised when the transcript cannot be written (a closed pipe, a full disk).
 class EWriteError : public Exception {
@@ -210,9 +164,8 @@ char32_t LocaleSeparator()
 // A file named on the command line. It is made before the first question,
 // so that a path that cannot be written is told before any answer is typed.
 struct TOutputFile {
-  std::string_view Option;  // "--trace"
-  const char* What;         // "trace": the message's word for it
-  const char* Path = nullptr;
+  const char* What;  // "trace": the message's word for it
+  std::string Path;  // "" where the option was not given
   std::FILE* File = nullptr;
   bool Written = false;
 };
@@ -227,7 +180,7 @@ void OutputError(const TOutputFile& Output)
 // Makes Output's file where it was asked for; false (told) where it cannot.
 bool OpenOutput(TOutputFile& Output)
 {
-  if (Output.Path == nullptr || (Output.File = OpenFile(Output.Path, "wb")) != nullptr)
+  if (Output.Path.empty() || (Output.File = OpenFile(Output.Path.c_str(), "wb")) != nullptr)
     return true;
   OutputError(Output);
   return false;
@@ -255,85 +208,28 @@ void CloseOutput(TOutputFile& Output, bool RemoveUnwritten)
     return;
   std::fclose(Output.File);
   if (RemoveUnwritten && !Output.Written)
-    RemoveFile(Output.Path);
+    RemoveFile(Output.Path.c_str());
 }
 
-// Takes the value of the option Name ("--trace FILE" or "--trace=FILE") at
-// Arguments[K] into Value: 1 taken, 0 not this option, -1 a usage error
-// (no value, or an empty one).
-int ValueOption(std::string_view Name, int Count, char** Arguments, int& K, const char*& Value)
-{
-  const std::string_view Argument = Arguments[K];
-  if (Argument == Name) {
-    if (K + 1 == Count)
-      return -1;
-    Value = Arguments[++K];
-  } else if (Argument.starts_with(Name) && Argument.substr(Name.size()).starts_with("=")) {
-    Value = Arguments[K] + Name.size() + 1;
-  } else {
-    return 0;
-  }
-  return *Value == '\0' ? -1 : 1;
-}
-
-// A relaxation factor as typed: a decimal number with "." or the decimal
-// separator, an exponent allowed; false for anything else (a name such as
-// "nan", a hexadecimal number, trailing text) or a factor outside (0, 2).
-bool ReadOmega(std::string_view Text, char32_t Separator, double& Omega)
-{
-  std::string Number;
-  for (const char Byte : Text) {
-    if (Separator < 0x80 && Byte == char(Separator))
-      Number += '.';
-    else if ((Byte >= '0' && Byte <= '9') || Byte == '.' || Byte == 'e' || Byte == 'E' ||
-             Byte == '+' || Byte == '-')
-      Number += Byte;
-    else
-      return false;
-  }
-  char* End = nullptr;
-  Omega = std::strtod(Number.c_str(), &End);
-  return !Number.empty() && End == Number.c_str() + Number.size() && ValidOmega(Omega);
-}
-
-int UsageError()
-{
-  WriteAll(STDERR_FILENO, Usage);
-  return 2;
-}
-
-// What the options ask for after the run, whatever ended it.
+// What the options ask for after the run, whatever ended it, and the
+// files they name.
 struct TAfterRun {
-  bool Check = false;
-  // --method or --omega was given: the trace is that method's, and the
-  // check compares the three.
-  bool MethodAsked = false;
-  TMethod Method = TMethod::GaussSeidel;
-  const char* OmegaText = nullptr;  // --omega's text, read once the separator is known
-  bool HasOmega = false;
-  double Omega = 1;
-  TOutputFile Trace{"--trace", "trace"};
-  TOutputFile Report{"--report", "report"};
-  TOutputFile Reorder{"--reorder", "reordered system"};
-  // --explain SWEEP:ROW, and where the view goes (standard output without
-  // --explain-file).
-  bool Explain = false;
-  std::int32_t ExplainSweep = 0;
-  std::int32_t ExplainRow = 0;
-  TOutputFile ExplainFile{"--explain-file", "step view"};
-  bool Exact = false;        // --exact: the trace's numbers exactly
-  bool PlainDouble = false;  // --plain-double
-  // --digits T: the trace is the decimal replay's, in this arithmetic.
-  bool HasDigits = false;
-  TDecimalArithmetic Arithmetic;
-  TOutputFile Latex{"--table-latex", "LaTeX table"};
-  TOutputFile Markdown{"--table-markdown", "Markdown table"};
-  TOutputFile Tsv{"--table-tsv", "spreadsheet table"};
+  explicit TAfterRun(const TConsoleOptions& Options) : Options(Options) {}
+
+  const TConsoleOptions& Options;
+  TOutputFile Trace{"trace", Options.Trace};
+  TOutputFile Report{"report", Options.Report};
+  TOutputFile Reorder{"reordered system", Options.Reorder};
+  TOutputFile ExplainFile{"step view", Options.ExplainFile};
+  TOutputFile Latex{"LaTeX table", Options.Latex};
+  TOutputFile Markdown{"Markdown table", Options.Markdown};
+  TOutputFile Tsv{"spreadsheet table", Options.Tsv};
 
   bool Any() const
   {
-    return Check || Trace.File != nullptr || Report.File != nullptr || Reorder.File != nullptr ||
-           Explain || Latex.File != nullptr || Markdown.File != nullptr || Tsv.File != nullptr;
+    return Options.Check || Trace.File != nullptr || Report.File != nullptr ||
+           Reorder.File != nullptr || Options.Explain || Latex.File != nullptr ||
+           Markdown.File != nullptr || Tsv.File != nullptr;
   }
   // Every file an option names, in the order they are made.
   std::vector<TOutputFile*> Outputs()
@@ -342,44 +238,15 @@ struct TAfterRun {
   }
 };
 
-// SWEEP:ROW as typed: two whole numbers from 1 to 2147483647; false for
-// anything else.
-bool ReadStep(std::string_view Text, std::int32_t& Sweep, std::int32_t& Row)
-{
-  const std::size_t Colon = Text.find(':');
-  if (Colon == std::string_view::npos)
-    return false;
-  const auto Whole = [](std::string_view Digits, std::int32_t& Value) {
-    if (Digits.empty() || Digits.size() > 10 ||
-        Digits.find_first_not_of("0123456789") != std::string_view::npos)
-      return false;
-    const long long Read = std::stoll(std::string(Digits));
-    if (Read < 1 || Read > 2147483647)
-      return false;
-    Value = std::int32_t(Read);
-    return true;
-  };
-  return Whole(Text.substr(0, Colon), Sweep) && Whole(Text.substr(Colon + 1), Row);
-}
-
-// --digits' T: a whole number from 1 to 15.
-bool ReadDigits(std::string_view Text, int& Digits)
-{
-  if (Text.empty() || Text.size() > 2 || Text.find_first_not_of("0123456789") != std::string_view::npos)
-    return false;
-  Digits = std::stoi(std::string(Text));
-  return Digits >= MinDecimalDigits && Digits <= MaxDecimalDigits;
-}
-
 // The history the trace and the tables show: the decimal replay's where
 // --digits asks for it, else Traced's, exactly with --exact. False when a
 // file cannot be written (told).
 bool WriteHistory(TAfterRun& After, const TRunHistory& Traced, const TDecimalReplay* Decimal,
                   char32_t Separator)
 {
-  const std::string Csv = Decimal != nullptr ? DecimalHistoryCsv(*Decimal, Separator)
-                          : After.Exact     ? ExactHistoryCsv(Traced, Separator)
-                                            : HistoryCsv(Traced, Separator);
+  const std::string Csv = Decimal != nullptr    ? DecimalHistoryCsv(*Decimal, Separator)
+                          : After.Options.Exact ? ExactHistoryCsv(Traced, Separator)
+                                                : HistoryCsv(Traced, Separator);
   bool Written = WriteOutput(After.Trace, Csv);
   if (After.Latex.File != nullptr || After.Markdown.File != nullptr) {
     const TReportTable Table =
@@ -389,9 +256,9 @@ bool WriteHistory(TAfterRun& After, const TRunHistory& Traced, const TDecimalRep
   }
   // The spreadsheet's numbers read back to the history's doubles.
   if (After.Tsv.File != nullptr)
-    Written = WriteOutput(After.Tsv, TsvTable(Decimal != nullptr
-                                                  ? DecimalTable(*Decimal, Separator)
-                                                  : HistoryTableShortest(Traced, Separator))) &&
+    Written = WriteOutput(After.Tsv,
+                          TsvTable(Decimal != nullptr ? DecimalTable(*Decimal, Separator)
+                                                      : HistoryTableShortest(Traced, Separator))) &&
               Written;
   return Written;
 }
@@ -414,10 +281,10 @@ std::string WithMember(std::string Report, const std::string& Name, const std::s
 // error that says which exist. False where it cannot be shown or written.
 bool WriteExplained(TAfterRun& After, const TStepSource& Source, char32_t Separator)
 {
-  const TStepView View = ExplainStep(Source, After.ExplainSweep, After.ExplainRow);
+  const TStepView View = ExplainStep(Source, After.Options.ExplainSweep, After.Options.ExplainRow);
   if (View.Status != TStepStatus::Shown) {
-    std::string Line = "Cannot explain sweep " + IntegerText(After.ExplainSweep) + ", row " +
-                       IntegerText(After.ExplainRow) + ": ";
+    std::string Line = "Cannot explain sweep " + IntegerText(After.Options.ExplainSweep) +
+                       ", row " + IntegerText(After.Options.ExplainRow) + ": ";
     const std::string Last = IntegerText(View.LastSweep);
     switch (View.Status) {
     case TStepStatus::NoSweeps:
@@ -429,8 +296,8 @@ bool WriteExplained(TAfterRun& After, const TStepSource& Source, char32_t Separa
         Line += ", sweep " + Last + " to row " + IntegerText(View.LastRow);
       break;
     case TStepStatus::RowOutside:
-      Line += "the rows of sweep " + IntegerText(After.ExplainSweep) + " run from 1 to " +
-              IntegerText(After.ExplainSweep == View.LastSweep ? View.LastRow : View.Order);
+      Line += "the rows of sweep " + IntegerText(After.Options.ExplainSweep) + " run from 1 to " +
+              IntegerText(After.Options.ExplainSweep == View.LastSweep ? View.LastRow : View.Order);
       break;
     default:
       Line += "it lies too far past the sweeps kept; sweeps up to " + Last + " can be explained";
@@ -482,55 +349,56 @@ bool WriteAfterRun(TConsolePlatform& Platform, TAfterRun& After, const TRunOutco
         [&] { return ReplayRun(Platform.Start, LinearSystem.SweepCount, &Platform); });
   // The decimal replay, from the answers as typed.
   TDecimalReplay Decimal;
-  const bool HasDecimal = After.HasDigits && Reached;
+  const bool HasDecimal = After.Options.HasDigits && Reached;
   if (HasDecimal) {
     TRunTexts Texts;
     const bool Typed = RunTextsOf(Platform.Answers, Platform.Start.Order, Separator, Texts);
     Decimal = Interruptible([&] {
-      return ReplayDecimal(Platform.Start, Typed ? &Texts : nullptr, After.Arithmetic, &History,
-                           &Platform);
+      return ReplayDecimal(Platform.Start, Typed ? &Texts : nullptr, After.Options.Arithmetic,
+                           &History, &Platform);
     });
   }
   const TDecimalReplay* Replayed = HasDecimal ? &Decimal : nullptr;
   // The run's own history goes to the trace at once, unless the methods
   // are compared (the trace may be another method's).
   const bool Compared =
-      After.MethodAsked || After.OmegaText != nullptr || After.Report.File != nullptr;
+      After.Options.MethodAsked || After.Options.OmegaAsked || After.Report.File != nullptr;
   bool Written = true;
   if (!Compared && Reached)
     Written = WriteHistory(After, History, Replayed, Separator);
-  if (!Compared && !After.Check && After.Reorder.File == nullptr && !After.Explain)
+  if (!Compared && !After.Options.Check && After.Reorder.File == nullptr && !After.Options.Explain)
     return Written;  // the trace and the tables alone
 
   const TSystemCheck Check = Reached ? CheckSystem(Platform.Start, History, &Outcome)
                                      : CheckSystem(TRunStart(), TRunHistory(), &Outcome);
   // The three methods, SOR with --omega or the check's default.
   TMethodComparison Comparison;
-  const std::size_t Index = After.Method == TMethod::Jacobi ? 1
-                            : After.Method == TMethod::Sor  ? 2
-                                                            : 0;
+  const std::size_t Index = After.Options.Method == TMethod::Jacobi ? 1
+                            : After.Options.Method == TMethod::Sor  ? 2
+                                                                    : 0;
   if (Compared && Reached) {
     Comparison = Interruptible([&] {
       return CompareMethods(Platform.Start, History, Check,
-                            After.HasOmega ? After.Omega : DefaultOmega(Check), &Platform);
+                            After.Options.OmegaAsked ? After.Options.Omega : DefaultOmega(Check),
+                            &Platform);
     });
     // The method asked for, in the comparison's order; without a system
     // (no methods) the run's own history, as without --method.
-    const TRunHistory& Traced = !After.MethodAsked || Comparison.Methods.empty()
+    const TRunHistory& Traced = !After.Options.MethodAsked || Comparison.Methods.empty()
                                     ? History
                                     : Comparison.Methods[Index].Replay.History;
     Written = WriteHistory(After, Traced, Replayed, Separator);
   }
   // The plain-double sweeps beside the rules'.
   TPlainComparison Plain;
-  const bool HasPlain = After.PlainDouble && Reached;
+  const bool HasPlain = After.Options.PlainDouble && Reached;
   if (HasPlain)
     Plain = Interruptible([&] { return ComparePlainDouble(Platform.Start, &Platform); });
-  if (After.Check) {
+  if (After.Options.Check) {
     std::string Lines;
     for (const std::string& Line : CheckLines(Check, Separator))
       Lines += Line + '\n';
-    if (After.MethodAsked || After.OmegaText != nullptr)
+    if (After.Options.MethodAsked || After.Options.OmegaAsked)
       for (const std::string& Line : ComparisonLines(Comparison, Separator))
         Lines += Line + '\n';
     if (HasPlain)
@@ -560,9 +428,9 @@ bool WriteAfterRun(TConsolePlatform& Platform, TAfterRun& After, const TRunOutco
   }
   // The step view last, after the transcript and everything else: of the
   // method asked for, else of the run's own sweeps.
-  if (After.Explain) {
+  if (After.Options.Explain) {
     const TStepSource Source =
-        After.MethodAsked && !Comparison.Methods.empty()
+        After.Options.MethodAsked && !Comparison.Methods.empty()
             ? MethodStepSource(Platform.Start, Comparison.Methods[Index].Replay)
             : RunStepSource(Reached ? Platform.Start : TRunStart(), History, Check);
     Written = WriteExplained(After, Source, Separator) && Written;
@@ -577,102 +445,15 @@ int main(int Count, char** Arguments)
   PrepareConsole(Count, Arguments);
   std::ios::sync_with_stdio(false);
 
-  bool HasSeparator = false;
-  char32_t Separator = U'.';
-  TAfterRun After;
-  for (int K = 1; K < Count; ++K) {
-    const std::string_view Argument = Arguments[K];
-    std::string_view Value;
-    if (Argument == "--help" || Argument == "-h") {
-      WriteAll(STDOUT_FILENO, Usage);
-      return 0;
-    }
-    if (Argument == "--version") {
-      WriteAll(STDOUT_FILENO, "jacobi-console " JACOBI_VERSION "\n");
-      return 0;
-    }
-    if (Argument == "--check") {
-      After.Check = true;
-      continue;
-    }
-    if (Argument == "--exact" || Argument == "--plain-double") {
-      (Argument == "--exact" ? After.Exact : After.PlainDouble) = true;
-      continue;
-    }
-    int Taken = 0;
-    for (TOutputFile* Output : After.Outputs())
-      if (Taken == 0)
-        Taken = ValueOption(Output->Option, Count, Arguments, K, Output->Path);
-    const char* Step = nullptr;
-    if (Taken == 0 && (Taken = ValueOption("--explain", Count, Arguments, K, Step)) > 0) {
-      if (!ReadStep(Step, After.ExplainSweep, After.ExplainRow)) {
-        WriteAll(STDERR_FILENO, std::string("The step '") + Step +
-                                    "' is not SWEEP:ROW, two whole numbers from 1 (as 1:2)\n");
-        return 2;
-      }
-      After.Explain = true;
-    }
-    const char* Digits = nullptr;
-    if (Taken == 0 && (Taken = ValueOption("--digits", Count, Arguments, K, Digits)) > 0) {
-      if (!ReadDigits(Digits, After.Arithmetic.Digits)) {
-        WriteAll(STDERR_FILENO, std::string("The digits '") + Digits +
-                                    "' are not a whole number from 1 to 15\n");
-        return 2;
-      }
-      After.HasDigits = true;
-    }
-    const char* Mode = nullptr;
-    if (Taken == 0 && (Taken = ValueOption("--digits-mode", Count, Arguments, K, Mode)) > 0 &&
-        !DigitsModeFromName(Mode, After.Arithmetic.Mode)) {
-      WriteAll(STDERR_FILENO, std::string("Unknown digits mode '") + Mode +
-                                  "': the modes are places and significant\n");
-      return 2;
-    }
-    const char* Rounding = nullptr;
-    if (Taken == 0 && (Taken = ValueOption("--rounding", Count, Arguments, K, Rounding)) > 0 &&
-        !DecimalRoundingFromName(Rounding, After.Arithmetic.Rounding)) {
-      WriteAll(STDERR_FILENO, std::string("Unknown rounding '") + Rounding +
-                                  "': the roundings are half-up, half-even and truncate\n");
-      return 2;
-    }
-    const char* Method = nullptr;
-    if (Taken == 0 && (Taken = ValueOption("--method", Count, Arguments, K, Method)) > 0) {
-      if (!MethodFromName(Method, After.Method)) {
-        WriteAll(STDERR_FILENO, std::string("Unknown method '") + Method +
-                                    "': the methods are gauss-seidel, jacobi and sor\n");
-        return 2;
-      }
-      After.MethodAsked = true;
-    }
-    if (Taken == 0)
-      Taken = ValueOption("--omega", Count, Arguments, K, After.OmegaText);
-    if (Taken < 0)
-      return UsageError();
-    if (Taken > 0)
-      continue;
-    if (Argument == "--decimal-separator") {
-      if (K + 1 == Count)
-        return UsageError();
-      Value = Arguments[++K];
-    } else if (Argument.starts_with("--decimal-separator=")) {
-      Value = Argument.substr(std::strlen("--decimal-separator="));
-    } else {
-      return UsageError();
-    }
-    if (!SingleCharacter(Value, Separator))
-      return UsageError();
-    HasSeparator = true;
+  const TCommandLine Line =
+      ReadCommandLine(std::vector<std::string>(Arguments + 1, Arguments + Count), LocaleSeparator);
+  if (!Line.Run) {
+    WriteAll(STDOUT_FILENO, Line.Output);
+    WriteAll(STDERR_FILENO, Line.Error);
+    return Line.Status;
   }
-  if (!HasSeparator)
-    Separator = LocaleSeparator();
-  if (After.OmegaText != nullptr) {
-    if (!ReadOmega(After.OmegaText, Separator, After.Omega)) {
-      WriteAll(STDERR_FILENO, std::string("The relaxation factor '") + After.OmegaText +
-                                  "' is not a number between 0 and 2 (both excluded)\n");
-      return 2;
-    }
-    After.HasOmega = true;
-  }
+  const char32_t Separator = Line.Options.Separator;
+  TAfterRun After(Line.Options);
 
   // Every file is made before the first question; where one cannot be,
   // those made already are removed.
