@@ -37,6 +37,7 @@
 
 #include "Answers.h"
 #include "Errors.h"
+#include "ErrorBox.h"
 #include "Platform.h"
 #include "WorkView.h"
 #include "history/CheckReport.h"

@@ -22,7 +22,10 @@
 #include "Convergence.h"
 #include "Errors.h"
 #include "LinearSystem.h"
+#include "ErrorBox.h"
+#include "InputDialog.h"
 #include "Platform.h"
+#include "SweepProgress.h"
 
 TForm1* Form1 = nullptr;
 

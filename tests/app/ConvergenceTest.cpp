@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "Convergence.h"
+#include "ErrorBox.h"
 #include "Platform.h"
 #include "Unit1.h"
 #include "WorkView.h"

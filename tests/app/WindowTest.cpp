@@ -25,6 +25,9 @@
 #include <utility>
 
 #include "Answers.h"
+#include "Centring.h"
+#include "ErrorBox.h"
+#include "InputDialog.h"
 #include "LinearSystem.h"
 #include "Platform.h"
 #include "Unit1.h"
