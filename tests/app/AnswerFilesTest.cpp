@@ -132,6 +132,7 @@ private slots:
     QVERIFY(User.FileDialogTitles.isEmpty());
     QVERIFY(Form->LastAnswers().empty());
   }
+
   void answerFilesRunAsInTheConsole_data()
   {
     QTest::addColumn<QString>("File");
@@ -142,6 +143,7 @@ private slots:
       for (const char* Way : {"menu", "drop on the memo", "drop on the window"})
         QTest::newRow(qPrintable(File + ", " + Way)) << File << QString(Way);
   }
+
   void answerFilesRunAsInTheConsole()
   {
     QFETCH(QString, File);
@@ -163,6 +165,7 @@ private slots:
       QCOMPARE(User.FileDialogTitles, QStringList{"Abrir respostas"});
     QVERIFY(!Form->LastAnswers().empty());
   }
+
   void order100FileRunsWithoutADialog()
   {
     const QTemporaryDir Folder;
@@ -176,6 +179,7 @@ private slots:
     QCOMPARE(Memo(), Console.Out);
     QCOMPARE(Form->LastAnswers().size(), std::size_t(10203));
   }
+
   void savedAnswersRunAgain_data()
   {
     QTest::addColumn<QStringList>("Typed");
@@ -197,6 +201,7 @@ private slots:
     QTest::newRow("read, an order above 100")
         << QStringList() << "order-101.txt" << QByteArray("101\n");
   }
+
   void savedAnswersRunAgain()
   {
     QFETCH(QStringList, Typed);
@@ -232,6 +237,7 @@ private slots:
     QCOMPARE(Memo(), Transcript);
     QCOMPARE(Again.ErrorText, Error);
   }
+
   void badFilesAreRefused_data()
   {
     QTest::addColumn<QByteArray>("Bytes");
@@ -251,6 +257,7 @@ private slots:
                                << "The file is larger than 16 MiB (16,777,216 bytes), the most "
                                   "an answer file may hold.";
   }
+
   void badFilesAreRefused()
   {
     QFETCH(QByteArray, Bytes);
@@ -278,6 +285,7 @@ private slots:
       QVERIFY(Form->LastAnswers() == AnswersBefore);
     }
   }
+
   void unreadableFilesAreRefused()
   {
     const QTemporaryDir Folder;
@@ -293,6 +301,7 @@ private slots:
       QVERIFY(Memo().isEmpty());
     }
   }
+
   void onlyOneLocalFileIsTaken()
   {
     QMimeData Data;
@@ -309,6 +318,7 @@ private slots:
     QVERIFY(!Remote.isAccepted());
     QVERIFY(Memo().isEmpty());
   }
+
   // Several files dropped on the memo, as a file manager drags them (their
   // addresses, and their paths as text): nothing is run, nothing pasted.
   void severalFilesDroppedOnTheMemoDoNothing()
@@ -330,6 +340,7 @@ private slots:
     QCOMPARE(Memo(), QString());
     QVERIFY(Form->LastAnswers().empty());
   }
+
   void noSecondFileDuringARun()
   {
     const QTemporaryDir Folder;

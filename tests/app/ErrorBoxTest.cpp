@@ -37,6 +37,7 @@ private slots:
     QTest::newRow("close box") << QStringList{"1", "1", "1", "<Close>"}
                                << "'''' is not a valid integer value." << 6;
   }
+
   void errorBoxReportsAndKeepsTheLines()
   {
     QFETCH(QStringList, Answers);
@@ -64,6 +65,7 @@ private slots:
     Execute(Next);
     QCOMPARE(Memo(), WorkedTranscript);
   }
+
   void longAnswerFitsTheErrorBox()
   {
     const QString Answer = "1" + QString(254, u'x');
@@ -78,6 +80,7 @@ private slots:
     QCOMPARE(User.ErrorCopied, std::pair(User.ErrorText, User.ErrorText));
     QCOMPARE(User.ErrorWordCopied, std::pair(Answer, Answer));
   }
+
   void errorBoxKeepsEveryCharacter_data()
   {
     QTest::addColumn<QString>("Text");
@@ -89,6 +92,7 @@ private slots:
         << QString("'\U0001D7CF' is not a valid integer value.");
     QTest::newRow("ampersand and markup") << "'&1 <b>2</b>' is not a valid integer value.";
   }
+
   void errorBoxKeepsEveryCharacter()
   {
     // What the box holds, copies and gives a screen reader is the text as

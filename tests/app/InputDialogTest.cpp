@@ -83,6 +83,7 @@ private slots:
     });
     QCOMPARE(AskText(Form, "Caption", "Prompt", ""), QStringLiteral(" 12 "));
   }
+
   void inputDialogLayoutFollowsTheUnits()
   {
     // X = 6, Y = 13 (8 pt Tahoma at 96 dpi).
@@ -98,6 +99,7 @@ private slots:
     // 7 × 38 / 4 = 66.5 rounds to 67.
     QCOMPARE(InputDialogLayout(7, 15).OkLeft, 67);
   }
+
   void returnClicksTheFocusedButton()
   {
     // In the dialog: Tab to OK accepts, Tab on to Cancel cancels.
@@ -127,6 +129,7 @@ private slots:
     QTest::keyClick(Form->Button1, Qt::Key_Enter);
     QVERIFY(Memo().isEmpty());
   }
+
   void everyDialogIsOwnedAndCentred()
   {
     {

@@ -15,6 +15,7 @@ private slots:
     QTest::newRow("Parar") << "Parar";
     QTest::newRow("Escape") << "Escape";
   }
+
   void pararStopsLongSweeps()
   {
     QFETCH(QString, Action);
@@ -46,6 +47,7 @@ private slots:
     Execute(Next);
     QCOMPARE(Memo(), WorkedTranscript);
   }
+
   void clickDuringShortSweepsDoesNotAct()
   {
     TUser User(WorkedAnswers);
@@ -57,6 +59,7 @@ private slots:
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
     QVERIFY(Memo().isEmpty());
   }
+
   void closingTheWindowStopsTheSweeps()
   {
     TUser User({"1", "2", "1", "2147483647", "0", "0"});

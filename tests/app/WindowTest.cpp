@@ -36,6 +36,7 @@ private slots:
     QVERIFY(Form->Button2->hasFocus());
     QVERIFY(Memo().isEmpty());
   }
+
   void screenReaderNamesTheWindow()
   {
     QCOMPARE(AccessibleRole(Form), QAccessible::Window);
@@ -50,6 +51,7 @@ private slots:
     QCOMPARE(AccessibleRole(Form->Button2), QAccessible::Button);
     QCOMPARE(AccessibleName(Form->Button2), QStringLiteral("Executar"));
   }
+
   void workedExampleFillsTheMemo()
   {
     TUser User(WorkedAnswers);
@@ -72,6 +74,7 @@ private slots:
     // The caret ends after the last line and the newest line is in view.
     QVERIFY(Form->Memo1->textCursor().atEnd());
   }
+
   void limparEmptiesTheMemo()
   {
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
@@ -83,6 +86,7 @@ private slots:
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
     QVERIFY(Memo().isEmpty());
   }
+
   void twoRunsInARowAppend()
   {
     {
@@ -93,6 +97,7 @@ private slots:
     Execute(Second);
     QCOMPARE(Memo(), WorkedTranscript + WorkedTranscript);
   }
+
   void typedTextStaysAboveTheRun_data()
   {
     QTest::addColumn<QString>("Typed");
@@ -110,6 +115,7 @@ private slots:
            "Tolerância = 1\n" +
                R23 + "\nSolução\n" + R23 + "\n";
   }
+
   void typedTextStaysAboveTheRun()
   {
     QFETCH(QString, Typed);
@@ -130,6 +136,7 @@ private slots:
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
     QVERIFY(Memo().isEmpty());
   }
+
   void applicationTitleFromTheExecutable_data()
   {
     QTest::addColumn<QString>("Path");
@@ -145,12 +152,14 @@ private slots:
     QTest::newRow("no folder") << "Window_Test"
                                << "Window_test";
   }
+
   void applicationTitleFromTheExecutable()
   {
     QFETCH(QString, Path);
     QFETCH(QString, Title);
     QCOMPARE(ApplicationTitle(Path), Title);
   }
+
   void newestLineStaysInView()
   {
     for (int K = 1; K <= 200; ++K)
@@ -161,6 +170,7 @@ private slots:
     const QRect Caret = Form->Memo1->cursorRect();
     QVERIFY(Caret.top() >= 0 && Caret.bottom() < Form->Memo1->viewport()->height());
   }
+
   void addLineKeepsTheLineRule_data()
   {
     QTest::addColumn<QString>("Before");
@@ -185,6 +195,7 @@ private slots:
                                          << ""
                                          << "a\n";
   }
+
   void addLineKeepsTheLineRule()
   {
     QFETCH(QString, Before);
@@ -194,6 +205,7 @@ private slots:
     AddLine(Form->Memo1, Text);
     QCOMPARE(Memo(), After);
   }
+
   void selectionCollapsesAfterARun()
   {
     // Ctrl+A in the memo, then "Executar" from the keyboard.
@@ -212,6 +224,7 @@ private slots:
     QTest::keyClicks(Form->Memo1, "z");
     QCOMPARE(Memo(), AfterRun + "z");
   }
+
   void undoKeepsTheRunsLines()
   {
     QTest::keyClicks(Form->Memo1, "abc");
