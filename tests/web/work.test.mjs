@@ -105,6 +105,9 @@ describe('the work shown', () => {
     await Page.select('#ExactChoice', String(Shown.Choices.indexOf('tolerância')));
     const Tolerance = await Page.$eval('#ExactValue', (List) => List.textContent);
     assert.match(Tolerance, /Digitado0,0001Erro da conversão \(armazenado − digitado\)0,0000000000000000000047921736023859295983/);
+    // The README's picture of the step view, when asked for.
+    if (process.env.JACOBI_WEB_STEP_SCREENSHOT)
+      await (await Page.$('#StepView')).screenshot({path: process.env.JACOBI_WEB_STEP_SCREENSHOT});
   });
 
   test('the tables copied are the console\'s exports', async () => {
@@ -143,6 +146,9 @@ describe('the work shown', () => {
       assert.deepEqual(Shown, Expected, Name);
       const Line = Made.Err.trimEnd().split('\n').at(-1);
       assert.equal(await Page.$eval('#DecimalStatus', (Status) => Status.textContent), Line, Name);
+      // The README's picture of the decimal replay beside the history, when asked for.
+      if (Name === 'half-up' && process.env.JACOBI_WEB_DECIMAL_SCREENSHOT)
+        await (await Page.$('#HistoryBody')).screenshot({path: process.env.JACOBI_WEB_DECIMAL_SCREENSHOT});
     }
   });
 
