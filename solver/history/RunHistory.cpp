@@ -15,13 +15,6 @@
 
 namespace {
 
-// Value rounded to double, +infinity beyond the double range: a history
-// shows such a value, where a sweep would raise.
-double ToDoubleOrInfinity(Extended Value)
-{
-  return Abs(Value) < DoubleOverflowBound ? RoundToDouble(Value) : HUGE_VAL;
-}
-
 // Row I's sum over every j, the diagonal term included, as TSweepRecord's
 // residual makes it; false where a partial sum is beyond the double range.
 bool CheckedFullRowSum(const TLinearSystem& System, int I, double& Sum)
@@ -173,20 +166,12 @@ TRunHistory Replay(const TRunStart& Start, std::int32_t SweepCount, TSweepMonito
   // The run's sweeps' environment, so that the bits are the run's.
   TFloatEnvironmentGuard Guard;
 
-  // Step 1: the record as the run's sweeps found it (80 KB: on the heap).
-  // The stop test passes no row (a tolerance of 0), so that exactly the
-  // run's complete sweeps are made; it changes no iterate.
-  const auto System = std::make_unique<TLinearSystem>();
-  const int Order = Start.Order;
-  System->Order = Order;
+  // Step 1: the record as the run's sweeps found it. The stop test passes
+  // no row (a tolerance of 0), so that exactly the run's complete sweeps
+  // are made; it changes no iterate.
+  const auto System = RecordFromStart(Start);
   System->MaxIterations = History.SweepCount;
   System->Tolerance = 0;
-  for (int I = 1; I <= Order; ++I) {
-    for (int J = 1; J <= Order; ++J)
-      System->A[I][J] = Start.A[std::size_t(I - 1) * Order + (J - 1)];
-    System->B[I] = Start.B[I - 1];
-    System->X[I] = Start.X[I - 1];
-  }
 
   // Step 2: sweep 0, then the run's sweeps, the kept ones recorded.
   System->SweepCount = 0;
@@ -196,6 +181,43 @@ TRunHistory Replay(const TRunStart& Start, std::int32_t SweepCount, TSweepMonito
 }
 
 }  // namespace
+
+double ToDoubleOrInfinity(Extended Value)
+{
+  return Abs(Value) < DoubleOverflowBound ? RoundToDouble(Value) : HUGE_VAL;
+}
+
+std::unique_ptr<TLinearSystem> RecordFromStart(const TRunStart& Start)
+{
+  auto System = std::make_unique<TLinearSystem>();
+  const int Order = Start.Order;
+  System->Order = Order;
+  System->MaxIterations = Start.MaxIterations;
+  System->Tolerance = Start.Tolerance;
+  for (int I = 1; I <= Order; ++I) {
+    for (int J = 1; J <= Order; ++J)
+      System->A[I][J] = Start.A[std::size_t(I - 1) * Order + (J - 1)];
+    System->B[I] = Start.B[std::size_t(I - 1)];
+    System->X[I] = Start.X[std::size_t(I - 1)];
+  }
+  return System;
+}
+
+void TKeptSweeps::Keep(std::int64_t Sweep, const TLinearSystem& System, double Change)
+{
+  const double *From = System.X + 1, *To = System.X + 1 + System.Order;
+  if (Sweep <= HistoryFirstSweeps) {
+    First.push_back({std::int32_t(Sweep), {From, To}, Change});
+  } else if (Ring.size() < std::size_t(HistoryLastSweeps)) {
+    Ring.push_back({std::int32_t(Sweep), {From, To}, Change});
+  } else {
+    // The oldest of the last sweeps gives its room to the newest.
+    TKept& Room = Ring[Oldest++ % Ring.size()];
+    Room.Sweep = std::int32_t(Sweep);
+    Room.X.assign(From, To);
+    Room.Change = Change;
+  }
+}
 
 TSweepRecord RecordOf(const TLinearSystem& System, double Change, double LargestSafeX)
 {

@@ -4,11 +4,14 @@
 // and keeps its speed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "LinearSystem.h"
+#include "arithmetic/Arithmetic.h"
 #include "sweeps/Iterate.h"
 #include "sweeps/SweepMonitor.h"
 
@@ -25,6 +28,11 @@ struct TRunStart {
 // Copies what the sweeps are about to start from. Called with the record
 // filled, just before Iterate (a front end does it when the sweeps begin).
 TRunStart CaptureRunStart(const TLinearSystem& System);
+
+// The record as the run's sweeps found it, filled from Start: Order,
+// MaxIterations, Tolerance, A, B and X (80 KB: on the heap). What every
+// replay starts from. Start's order must lie in 1..MaxOrder.
+std::unique_ptr<TLinearSystem> RecordFromStart(const TRunStart& Start);
 
 // One sweep of the history; sweep 0 is the initial guess.
 struct TSweepRecord {
@@ -78,6 +86,39 @@ TRunHistory ReplayRun(const TRunStart& Start, std::int32_t SweepCount,
 TRunHistory ReplayRunWith(TSweepKernel Kernel, const TRunStart& Start, std::int32_t SweepCount,
                           TSweepMonitor* Monitor = nullptr, bool ProofsFail = false);
 
+// An extended value rounded to double, +infinity beyond the double range:
+// how a history holds a change that a sweep's store would have raised.
+double ToDoubleOrInfinity(Extended Value);
+
+// The sweeps a history keeps, gathered while a replay whose length is not
+// known beforehand makes them, and made records (with their residuals)
+// once it has ended: the first HistoryFirstSweeps in order, the later ones
+// in a ring of the last HistoryLastSweeps. (ReplayRun knows its length and
+// records as it goes.)
+class TKeptSweeps {
+public:
+  // Keeps System's iterate after sweep Sweep, whose largest change was
+  // Change (0 for sweep 0).
+  void Keep(std::int64_t Sweep, const TLinearSystem& System, double Change);
+
+  // The records, in sweep order, into History (RecordOf with LargestSafeX);
+  // System's X and SweepCount are overwritten. AfterEach() follows each
+  // record (a replay's look in on its monitor, which may raise).
+  template <class TAfterEach>
+  void Record(TLinearSystem& System, double LargestSafeX, TRunHistory& History,
+              TAfterEach&& AfterEach) const;
+
+private:
+  struct TKept {
+    std::int32_t Sweep;
+    std::vector<double> X;
+    double Change;
+  };
+  std::vector<TKept> First;
+  std::vector<TKept> Ring;
+  std::size_t Oldest = 0;
+};
+
 // The record of System's iterate after System.SweepCount sweeps, the last
 // of which had the largest change Change (0 for sweep 0): the iterate, the
 // change, the relative change and the residual. LargestSafeX is
@@ -97,3 +138,19 @@ std::string HistoryNumberText(double Value, char32_t Separator);
 // writes them. The field separator is ";" where the decimal separator is
 // ",", and "," otherwise.
 std::string HistoryCsv(const TRunHistory& History, char32_t Separator);
+
+template <class TAfterEach>
+void TKeptSweeps::Record(TLinearSystem& System, double LargestSafeX, TRunHistory& History,
+                         TAfterEach&& AfterEach) const
+{
+  const auto Add = [&](const TKept& Kept) {
+    std::copy(Kept.X.begin(), Kept.X.end(), System.X + 1);
+    System.SweepCount = Kept.Sweep;
+    History.Sweeps.push_back(RecordOf(System, Kept.Change, LargestSafeX));
+    AfterEach();
+  };
+  for (const TKept& Kept : First)
+    Add(Kept);
+  for (std::size_t K = 0; K < Ring.size(); ++K)
+    Add(Ring[(Oldest + K) % Ring.size()]);
+}

@@ -116,13 +116,8 @@ bool NextSweepFails(const TRunStart& Start, const std::vector<double>& X, TRunEn
 {
   const int Order = Start.Order;
   TFloatEnvironmentGuard Guard;  // the run's sweeps' environment
-  const auto System = std::make_unique<TLinearSystem>();
-  for (int I = 1; I <= Order; ++I) {
-    for (int J = 1; J <= Order; ++J)
-      System->A[I][J] = Start.A[std::size_t(I - 1) * Order + (J - 1)];
-    System->B[I] = Start.B[std::size_t(I - 1)];
-    System->X[I] = X[std::size_t(I - 1)];
-  }
+  const auto System = RecordFromStart(Start);
+  std::copy(X.begin(), X.end(), System->X + 1);
   for (int I = 1; I <= Order; ++I) {
     Ending.ErrorRow = I;
     double Sum;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <deque>
 #include <memory>
 
 #include "Errors.h"
@@ -15,14 +14,6 @@
 #include "sweeps/SweepReference.h"
 
 namespace {
-
-// A sweep past the first kept ones, held until the end shows whether it is
-// one of the last: its iterate and change, its residual made only then.
-struct TLaterSweep {
-  std::int32_t Sweep;
-  std::vector<double> X;
-  double Change;
-};
 
 // Row I's sum over j != I of Row[j]·X[j], where no partial sum can leave
 // the double range (SafeTerm: the cheaper way for the target).
@@ -200,29 +191,20 @@ TMethodReplay ReplayMethod(TMethod Method, double Omega, const TRunStart& Start,
     return Replay;
   TFloatEnvironmentGuard Guard;
 
-  // Step 1: the record as the run's sweeps found it (80 KB: on the heap).
+  // Step 1: the record as the run's sweeps found it.
   const int Order = Start.Order;
-  const auto System = std::make_unique<TLinearSystem>();
-  System->Order = Order;
-  System->MaxIterations = Start.MaxIterations;
-  System->Tolerance = Start.Tolerance;
-  for (int I = 1; I <= Order; ++I) {
-    for (int J = 1; J <= Order; ++J)
-      System->A[I][J] = Start.A[std::size_t(I - 1) * Order + (J - 1)];
-    System->B[I] = Start.B[I - 1];
-    System->X[I] = Start.X[I - 1];
-  }
+  const auto System = RecordFromStart(Start);
   const double SafeX = LargestSafeX(*System);
   TRunHistory& History = Replay.History;
   History.Order = Order;
-  History.Sweeps.push_back(RecordOf(*System, 0, SafeX));
+  TKeptSweeps Kept;
+  Kept.Keep(0, *System, 0);
 
   // Step 2: the sweeps. Before: the iterate the sweep starts from, which
   // the Jacobi method reads every row's sum from.
   const bool InPlace = Method != TMethod::Jacobi;
   const bool Relaxed = Method == TMethod::Sor && Omega != 1;
   std::vector<double> Before(std::size_t(MaxOrder) + 1);
-  std::deque<TLaterSweep> Later;
   // The monitor is asked about once a millisecond of work: a sweep, or a
   // record's residual, which costs as much.
   TMonitorSchedule Schedule(Order);
@@ -269,20 +251,7 @@ TMethodReplay ReplayMethod(TMethod Method, double Omega, const TRunStart& Start,
       break;
     }
     System->SweepCount = std::int32_t(K);
-    const double Change = Abs(Largest) < DoubleOverflowBound ? RoundToDouble(Largest) : HUGE_VAL;
-    if (K <= HistoryFirstSweeps) {
-      History.Sweeps.push_back(RecordOf(*System, Change, SafeX));
-      LookIn(System->SweepCount);
-    } else {
-      // The oldest of the last sweeps gives its room to the newest.
-      TLaterSweep Newest{std::int32_t(K), {}, Change};
-      if (Later.size() == std::size_t(HistoryLastSweeps)) {
-        Newest.X = std::move(Later.front().X);
-        Later.pop_front();
-      }
-      Newest.X.assign(System->X + 1, System->X + 1 + Order);
-      Later.push_back(std::move(Newest));
-    }
+    Kept.Keep(K, *System, ToDoubleOrInfinity(Largest));
     if (System->ConvergedCount == Order) {
       Replay.Ending = TMethodEndKind::Tolerance;
       break;
@@ -290,16 +259,11 @@ TMethodReplay ReplayMethod(TMethod Method, double Omega, const TRunStart& Start,
     LookIn(System->SweepCount);
   }
 
-  // Step 3: the last sweeps' records, and the last iterate.
+  // Step 3: the last iterate, and the kept sweeps' records.
   History.SweepCount = System->SweepCount;
   Replay.SweepCount = System->SweepCount;
   Replay.X.assign(System->X + 1, System->X + 1 + Order);
-  for (const TLaterSweep& Sweep : Later) {
-    std::copy(Sweep.X.begin(), Sweep.X.end(), System->X + 1);
-    System->SweepCount = Sweep.Sweep;
-    History.Sweeps.push_back(RecordOf(*System, Sweep.Change, SafeX));
-    LookIn(Replay.SweepCount);
-  }
+  Kept.Record(*System, SafeX, History, [&] { LookIn(Replay.SweepCount); });
   return Replay;
 }
 

@@ -11,23 +11,6 @@
 
 namespace {
 
-// The record of the run's sweeps filled from Start (80 KB: on the heap).
-std::unique_ptr<TLinearSystem> SystemOf(const TRunStart& Start)
-{
-  auto System = std::make_unique<TLinearSystem>();
-  const int Order = Start.Order;
-  System->Order = Order;
-  System->MaxIterations = Start.MaxIterations;
-  System->Tolerance = Start.Tolerance;
-  for (int I = 1; I <= Order; ++I) {
-    for (int J = 1; J <= Order; ++J)
-      System->A[I][J] = Start.A[std::size_t(I - 1) * Order + (J - 1)];
-    System->B[I] = Start.B[I - 1];
-    System->X[I] = Start.X[I - 1];
-  }
-  return System;
-}
-
 // A stored double that plain arithmetic made: beyond the range it is an
 // infinity, which the run's rules report as an overflow.
 double Finite(double Value)
@@ -56,50 +39,6 @@ double PlainRow(const TLinearSystem& System, int I)
   }
   return Finite(Difference / System.A[I][I]);
 }
-
-// The sweeps a history keeps, gathered while they are made and turned
-// into records (with their residuals) once the last is known: the first
-// HistoryFirstSweeps in order, the later ones in a ring of the last
-// HistoryLastSweeps.
-class TKeptSweeps {
-public:
-  void Keep(std::int64_t Sweep, const TLinearSystem& System, double Change)
-  {
-    TKept Kept{std::int32_t(Sweep), {System.X + 1, System.X + 1 + System.Order}, Change};
-    if (Sweep <= HistoryFirstSweeps) {
-      First.push_back(std::move(Kept));
-      return;
-    }
-    if (Ring.size() < std::size_t(HistoryLastSweeps))
-      Ring.push_back(std::move(Kept));
-    else
-      Ring[Oldest++ % Ring.size()] = std::move(Kept);
-  }
-
-  // The records, in sweep order, into History; System's X is overwritten.
-  void Record(TLinearSystem& System, double SafeX, TRunHistory& History) const
-  {
-    const auto Add = [&](const TKept& Kept) {
-      std::copy(Kept.X.begin(), Kept.X.end(), System.X + 1);
-      System.SweepCount = Kept.Sweep;
-      History.Sweeps.push_back(RecordOf(System, Kept.Change, SafeX));
-    };
-    for (const TKept& Kept : First)
-      Add(Kept);
-    for (std::size_t K = 0; K < Ring.size(); ++K)
-      Add(Ring[(Oldest + K) % Ring.size()]);
-  }
-
-private:
-  struct TKept {
-    std::int32_t Sweep;
-    std::vector<double> X;
-    double Change;
-  };
-  std::vector<TKept> First;
-  std::vector<TKept> Ring;
-  std::size_t Oldest = 0;
-};
 
 // The rules' sweeps beside the plain ones, row by row, until the two part.
 struct TLockstep {
@@ -167,7 +106,7 @@ TMethodReplay PlainSweeps(const TRunStart& Start, TSweepMonitor* Monitor, TLocks
     return Replay;
   TFloatEnvironmentGuard Guard;
   const int Order = Start.Order;
-  const auto System = SystemOf(Start);
+  const auto System = RecordFromStart(Start);
   const double SafeX = LargestSafeX(*System);
   TKeptSweeps Kept;
   Kept.Keep(0, *System, 0);
@@ -204,7 +143,7 @@ TMethodReplay PlainSweeps(const TRunStart& Start, TSweepMonitor* Monitor, TLocks
   Replay.X.assign(System->X + 1, System->X + 1 + Order);
   Replay.History.Order = Order;
   Replay.History.SweepCount = System->SweepCount;
-  Kept.Record(*System, SafeX, Replay.History);
+  Kept.Record(*System, SafeX, Replay.History, [] {});
   return Replay;
 }
 
@@ -223,7 +162,7 @@ TPlainComparison ComparePlainDouble(const TRunStart& Start, TSweepMonitor* Monit
   if (Start.Order < 1 || Start.Order > MaxOrder)
     return Comparison;
   TLockstep Lockstep;
-  Lockstep.Rules = SystemOf(Start);
+  Lockstep.Rules = RecordFromStart(Start);
   Comparison.Plain = PlainSweeps(Start, Monitor, Lockstep);
   Comparison.FirstSweep = Lockstep.FirstSweep;
   Comparison.FirstRow = Lockstep.FirstRow;
