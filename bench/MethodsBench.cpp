@@ -5,28 +5,12 @@
 // is the run's own time beside it.
 #include <benchmark/benchmark.h>
 
+#include "LongRun.h"
 #include "history/RunHistory.h"
 #include "history/SystemCheck.h"
 #include "methods/MethodReplay.h"
 
 namespace {
-
-// bench/order100-input.sh's system: diagonal 2N, the other coefficients
-// (i·j mod 97)/10, b[i] = i, the guess 0, tolerance 0.
-TRunStart LongRun(int N, int Sweeps)
-{
-  TRunStart Start;
-  Start.Order = N;
-  Start.MaxIterations = Sweeps;
-  Start.Tolerance = 0;
-  Start.X.assign(std::size_t(N), 0.0);
-  for (int I = 1; I <= N; ++I) {
-    Start.B.push_back(I);
-    for (int J = 1; J <= N; ++J)
-      Start.A.push_back(I == J ? 2.0 * N : (I * J % 97) / 10.0);
-  }
-  return Start;
-}
 
 void Order100(benchmark::internal::Benchmark* Benchmark)
 {
@@ -34,12 +18,12 @@ void Order100(benchmark::internal::Benchmark* Benchmark)
 }
 
 // From the run's end to the three histories, as the console's --report
-// and the views make them: SOR with the default ω (argument 0: here ρ_J >
-// 1, so ω = 1, the run's own order again) or with ω = argument / 10.
-// Jacobi's sweeps overflow early on this system.
+// and the views make them: SOR with the default ω (argument 0: the
+// optimum's estimate from ρ_J, about 1.016 here) or with ω = argument / 10.
+// Every method makes all 20,000 sweeps of this dominant system.
 void BM_MethodsCompared(benchmark::State& State)
 {
-  const TRunStart Start = LongRun(int(State.range(0)), int(State.range(1)));
+  const TRunStart Start = LongRunStart(int(State.range(0)), int(State.range(1)));
   for (auto _ : State) {
     const TRunHistory Run = ReplayRun(Start, Start.MaxIterations);
     const TSystemCheck Check = CheckSystem(Start, Run);
@@ -58,7 +42,7 @@ BENCHMARK(BM_MethodsCompared)
 template <TMethod Method>
 void BM_MethodReplay(benchmark::State& State)
 {
-  const TRunStart Start = LongRun(int(State.range(0)), int(State.range(1)));
+  const TRunStart Start = LongRunStart(int(State.range(0)), int(State.range(1)));
   for (auto _ : State)
     benchmark::DoNotOptimize(ReplayMethod(Method, 1.5, Start));
 }

@@ -8,10 +8,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include <cstring>
-#include <memory>
 
 #include "Convergence.h"
+#include "LongRun.h"
 #include "Platform.h"
 #include "Unit1.h"
 #include "sweeps/Iterate.h"
@@ -81,32 +80,12 @@ void BM_AddLineAt(benchmark::State& State)
 }
 BENCHMARK(BM_AddLineAt)->Arg(10)->Arg(10000);
 
-// The order-N system of bench/order100-input.sh with the sweep limit
-// Sweeps and tolerance 0: every sweep is made.
-void LoadLongRun(TLinearSystem& S, int N, int Sweeps)
-{
-  std::memset(&S, 0, sizeof S);
-  S.Order = N;
-  S.MaxIterations = Sweeps;
-  for (int I = 1; I <= N; ++I) {
-    for (int J = 1; J <= N; ++J)
-      S.A[I][J] = I == J ? 2.0 * N : (I * J % 97) / 10.0;
-    S.B[I] = I;
-  }
-}
-
-void LongRuns(benchmark::internal::Benchmark* Benchmark)
-{
-  Benchmark->Args({10, 1000000})->Args({30, 200000})->Args({100, 20000});
-  Benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 // The run's own sweeps, for the ratio.
 void BM_LongRunSweeps(benchmark::State& State)
 {
-  const auto S = std::make_unique<TLinearSystem>();
+  const TRunStart Start = LongRunStart(int(State.range(0)), int(State.range(1)));
   for (auto _ : State) {
-    LoadLongRun(*S, int(State.range(0)), int(State.range(1)));
+    const auto S = RecordFromStart(Start);
     Iterate(*S);
     benchmark::DoNotOptimize(S->X);
   }
@@ -117,9 +96,7 @@ BENCHMARK(BM_LongRunSweeps)->Apply(LongRuns);
 // as a user leaves it.
 void BM_HistoryShown(benchmark::State& State)
 {
-  const auto S = std::make_unique<TLinearSystem>();
-  LoadLongRun(*S, int(State.range(0)), int(State.range(1)));
-  const TRunStart Start = CaptureRunStart(*S);
+  const TRunStart Start = LongRunStart(int(State.range(0)), int(State.range(1)));
   TConvergenceWindow Window;
   Window.show();
   for (auto _ : State) {

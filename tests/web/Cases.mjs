@@ -1,6 +1,8 @@
 // What the web tests share: the native console as the yardstick, runs of
 // the console, and generated answers.
-import {spawnSync} from 'node:child_process';
+import {execFileSync, spawnSync} from 'node:child_process';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
 
 // Where the programs are (scripts/test sets these).
 export const NativeConsole = process.env.JACOBI_NATIVE_CONSOLE;
@@ -28,6 +30,32 @@ export function RunConsoleOn(Program, Input, Separator) {
 }
 
 export const WorkedAnswers = ['2', '4', '1', '1', '2', '3', '2', '25', '0', '0', '0,0001'];
+
+// The answers of the benchmarks' long runs, as a file's text: the system of
+// bench/order100-input.sh made for any order (a diagonal of 2n, the other
+// coefficients 0,k for k = i·j mod 97, B[i] = i, a zero initial guess and
+// tolerance 0). Held against the script itself at the first call.
+let LongRunChecked = false;
+export function LongRunAnswers(Order, Sweeps) {
+  const Lines = [String(Order)];
+  for (let I = 1; I <= Order; ++I) {
+    for (let J = 1; J <= Order; ++J)
+      Lines.push(I === J ? String(2 * Order) : `0,${(I * J) % 97}`);
+    Lines.push(String(I));
+  }
+  Lines.push(String(Sweeps));
+  for (let I = 1; I <= Order; ++I)
+    Lines.push('0');
+  Lines.push('0');
+  const Text = Lines.join('\n') + '\n';
+  if (!LongRunChecked) {
+    LongRunChecked = true;
+    const Script = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'bench', 'order100-input.sh');
+    if (execFileSync(Script, [String(Sweeps)], {encoding: 'utf8'}) !== LongRunAnswers(100, Sweeps))
+      throw new Error('the answers differ from bench/order100-input.sh');
+  }
+  return Text;
+}
 
 // A small deterministic generator (xorshift), so that every run of the
 // tests sees the same cases.

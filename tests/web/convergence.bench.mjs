@@ -9,38 +9,18 @@
 // scrolled, with the longest task and frame gap. Times are printed, never
 // checked: the machine is shared.
 //   JACOBI_WEB_DIR=... node tests/web/convergence.bench.mjs
-import {execFileSync} from 'node:child_process';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {cpus, tmpdir} from 'node:os';
-import {dirname, join} from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {join} from 'node:path';
 
 import {Close, Launch, Serve} from './Browser.mjs';
+import {LongRunAnswers} from './Cases.mjs';
 
-const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const Runs = [
   {Order: 10, Sweeps: 1000000},
   {Order: 30, Sweeps: 200000},
   {Order: 100, Sweeps: 20000},
 ];
-
-// bench/order100-input.sh's answers with its order replaced by Order.
-function Answers(Order, Sweeps) {
-  const Lines = [String(Order)];
-  for (let I = 1; I <= Order; ++I) {
-    for (let J = 1; J <= Order; ++J)
-      Lines.push(I === J ? String(2 * Order) : `0,${(I * J) % 97}`);
-    Lines.push(String(I));
-  }
-  Lines.push(String(Sweeps));
-  for (let I = 1; I <= Order; ++I)
-    Lines.push('0');
-  Lines.push('0');
-  return Lines.join('\n') + '\n';
-}
-if (execFileSync(join(Root, 'bench', 'order100-input.sh'), ['20000'], {encoding: 'utf8'}) !==
-    Answers(100, 20000))
-  throw new Error('the answers differ from bench/order100-input.sh');
 
 const Server = await Serve();
 const Browser = await Launch('pt-BR');
@@ -56,7 +36,7 @@ console.log('order    sweeps  run sweeps   history  history/run   methods  metho
 for (const Run of Runs) {
   // Step 1: the run, from an answer file, the section closed.
   const File = join(Folder, `order-${Run.Order}.txt`);
-  writeFileSync(File, Answers(Run.Order, Run.Sweeps));
+  writeFileSync(File, LongRunAnswers(Run.Order, Run.Sweeps));
   await Page.evaluate(() => {
     document.getElementById('Convergence').open = false;
     performance.clearMeasures('Sweeps');

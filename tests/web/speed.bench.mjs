@@ -12,15 +12,13 @@
 // console under node or the page takes more than MostRatio times the native
 // console's time at some order (see below).
 //   JACOBI_NATIVE_CONSOLE=... JACOBI_WASM_CONSOLE=... [JACOBI_WEB_DIR=...] node tests/web/speed.bench.mjs
-import {execFileSync, spawnSync} from 'node:child_process';
+import {spawnSync} from 'node:child_process';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {cpus, tmpdir} from 'node:os';
-import {dirname, join} from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {join} from 'node:path';
 
-import {NativeConsole, WasmConsole, WebDir} from './Cases.mjs';
+import {LongRunAnswers, NativeConsole, WasmConsole, WebDir} from './Cases.mjs';
 
-const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 // Orders and their sweep limits: about 10^8 to 2·10^8 terms each.
 const Runs = [
@@ -41,27 +39,6 @@ const Rounds = 3;
 // the namespace rule of solver/sweeps/kernel/KernelState.h guards it.)
 const MostRatio = 5;
 const Slower = [];
-
-// The answers of bench/order100-input.sh for any order: a diagonal of
-// 2n, the other coefficients 0,k for k = i·j mod 97, B[i] = i, a zero
-// initial guess and tolerance 0.
-function Answers(Order, Sweeps) {
-  const Lines = [String(Order)];
-  for (let I = 1; I <= Order; ++I) {
-    for (let J = 1; J <= Order; ++J)
-      Lines.push(I === J ? String(2 * Order) : `0,${(I * J) % 97}`);
-    Lines.push(String(I));
-  }
-  Lines.push(String(Sweeps));
-  for (let I = 1; I <= Order; ++I)
-    Lines.push('0');
-  Lines.push('0');
-  return Lines;
-}
-
-const Script = execFileSync(join(Root, 'bench', 'order100-input.sh'), ['20000'], {encoding: 'utf8'});
-if (Script !== Answers(100, 20000).join('\n') + '\n')
-  throw new Error('the answers differ from bench/order100-input.sh');
 
 const Median = (Times) => [...Times].sort((A, B) => A - B)[Math.floor(Times.length / 2)];
 
@@ -91,7 +68,7 @@ async function TimePages(Rows) {
   console.log(`order    sweeps     native       page   page/native  (sweeps, medians of ${Rounds})`);
   for (const Row of Rows) {
     const File = join(Folder, `order-${Row.Order}.txt`);
-    writeFileSync(File, Answers(Row.Order, Row.Sweeps).join('\n') + '\n');
+    writeFileSync(File, LongRunAnswers(Row.Order, Row.Sweeps));
     const Times = [];
     for (let Round = 0; Round < Rounds; ++Round) {
       await Page.evaluate(() => performance.clearMeasures('Sweeps'));
@@ -120,7 +97,7 @@ console.log(`== long runs, tolerance 0: milliseconds (medians of ${Rounds}), and
 console.log('order    sweeps     native       node   node/native');
 const Rows = [];
 for (const Run of Runs) {
-  const Input = Answers(Run.Order, Run.Sweeps).join('\n') + '\n';
+  const Input = LongRunAnswers(Run.Order, Run.Sweeps);
   const Native = [], Node = [];
   for (let Round = 0; Round < Rounds; ++Round) {
     const Own = TimeConsole(NativeConsole, Input);
