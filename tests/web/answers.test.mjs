@@ -10,8 +10,8 @@ import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {Close, Launch, Serve} from './Browser.mjs';
 import {NativeConsole, RunConsoleOn} from './Cases.mjs';
+import {ClickButton, OpenPage, RunOf, State, UsePage} from './PageHarness.mjs';
 
 // The answer files that every front end is tested with, and the examples.
 const AnswersDir = fileURLToPath(new URL('../answers/', import.meta.url));
@@ -38,105 +38,6 @@ function Order100File() {
 }
 
 // ------------------------------------------------------------ the page
-
-// A page at Address, loaded, the module ready. It counts the questions
-// asked and the runs begun and ended (the form made inert and usable
-// again), and records every request and every breach of its policy.
-async function OpenPage(Browser, Address) {
-  const Page = await Browser.newPage();
-  await Page.setViewport({width: 1024, height: 700});
-  Page.Requests = [];
-  Page.on('request', (Request) => Page.Requests.push(Request.url()));
-  await Page.evaluateOnNewDocument(() => {
-    window.Violations = [];
-    document.addEventListener('securitypolicyviolation', (Event) =>
-      window.Violations.push(`${Event.violatedDirective} ${Event.blockedURI}`));
-    // A question is asked when the input dialog's edit box takes the focus
-    // (the dialog may stay up from one question to the next).
-    window.Questions = 0;
-    document.addEventListener('focusin', (Event) => {
-      if (Event.target.id === 'Edit')
-        ++window.Questions;
-    });
-    window.Runs = {Begun: 0, Ended: 0};
-    document.addEventListener('DOMContentLoaded', () => {
-      new MutationObserver((Records) => {
-        for (const Record of Records)
-          ++window.Runs[Record.oldValue === null ? 'Begun' : 'Ended'];
-      }).observe(document.getElementById('Form1'), {attributeFilter: ['inert'], attributeOldValue: true});
-    });
-  });
-  await Page.goto(Address, {waitUntil: 'load'});
-  await Page.waitForSelector('#Button2:not([disabled])');
-  await Page.waitForSelector('#OpenAnswers:not([disabled])');
-  return Page;
-}
-
-// What the page shows now.
-function State(Page) {
-  return Page.evaluate(() => {
-    const Open = [...document.querySelectorAll('dialog')].find((Dialog) => Dialog.open);
-    return {
-      Dialog: Open?.id ?? null,
-      Text: Open?.id === 'ErrorBox' ? document.getElementById('ErrorText').textContent : null,
-      Focus: document.activeElement?.id ?? null,
-      Memo: document.getElementById('Memo1').value,
-      Busy: document.getElementById('Form1').inert,
-      Runs: {...window.Runs},
-      Asked: window.Questions,
-    };
-  });
-}
-
-// Waits until the run after Before runs have ended asks for the user (an
-// input dialog, the error box) or is over.
-async function Settled(Page, Before) {
-  await Page.waitForFunction((Before) => window.Runs.Ended > Before ||
-      ['InputDialog', 'ErrorBox'].some((Id) => document.getElementById(Id).open), {}, Before);
-  return State(Page);
-}
-
-// Waits for the end of the run begun by Act (its error box closed with
-// Return), answering each input dialog with the next of Typed (typed and
-// confirmed with Return, or "<Escape>"): the
-// transcript, the error box's text ('' when none), the dialogs asked.
-async function RunOf(Page, Act, Typed = []) {
-  const Before = await State(Page);
-  await Act();
-  let Shown = await Settled(Page, Before.Runs.Ended);
-  for (const Answer of Typed) {
-    if (Shown.Dialog !== 'InputDialog')
-      break;
-    if (Answer === '<Escape>') {
-      await Page.keyboard.press('Escape');
-    } else {
-      await Page.keyboard.type(Answer);
-      await Page.keyboard.press('Enter');
-    }
-    Shown = await Settled(Page, Before.Runs.Ended);
-  }
-  let Error = '';
-  if (Shown.Dialog === 'ErrorBox') {
-    Error = Shown.Text;
-    assert.equal(Shown.Focus, 'ErrorOK');
-    await Page.keyboard.press('Enter');
-    Shown = await Settled(Page, Before.Runs.Ended);
-  }
-  assert.equal(Shown.Dialog, null);
-  assert.equal(Shown.Busy, false);
-  return {Memo: Shown.Memo, Error, Asked: Shown.Asked - Before.Asked, Focus: Shown.Focus,
-          Runs: Shown.Runs.Begun - Before.Runs.Begun};
-}
-
-async function ClickButton(Page, Label) {
-  for (const Button of await Page.$$(`xpath/.//button[normalize-space(.)="${Label}"] | .//summary[.="${Label}"]`)) {
-    if (await Button.evaluate((Element) => Element.checkVisibility())) {
-      await Button.click();
-      return;
-    }
-  }
-  assert.fail(`no button "${Label}" is shown`);
-}
 
 // "Abrir respostas…", and the file at Path chosen in the file chooser.
 async function OpenFile(Page, Path) {
@@ -211,23 +112,18 @@ async function Downloads(Browser) {
 // ------------------------------------------------------------ the tests
 
 describe('answer files in Portuguese (pt-BR)', () => {
-  let Server;
-  let Browser;
+  const Fixture = UsePage('pt-BR');
   let Page;
   let Loaded;
   let Work;
   let Saving;
   before(async () => {
-    Server = await Serve();
-    Browser = await Launch('pt-BR');
-    Page = await OpenPage(Browser, `http://127.0.0.1:${Server.address().port}/`);
+    Page = Fixture.Page;
     Loaded = Page.Requests.length;
     Work = mkdtempSync(join(tmpdir(), 'jacobi-answers-'));
-    Saving = await Downloads(Browser);
+    Saving = await Downloads(Fixture.Browser);
   });
-  after(async () => {
-    await Close(Browser);
-    Server.close();
+  after(() => {
     rmSync(Work, {recursive: true, force: true});
     rmSync(Saving.Folder, {recursive: true, force: true});
   });
@@ -456,9 +352,9 @@ describe('answer files in Portuguese (pt-BR)', () => {
   test('the commands work offline once the page is loaded', async () => {
     await Page.evaluate(() => navigator.serviceWorker.ready);
     const Address = Page.url();
-    const Offline = await OpenPage(Browser, Address);
-    Server.close();
-    Server.closeAllConnections();
+    const Offline = await OpenPage(Fixture.Browser, Address);
+    Fixture.Server.close();
+    Fixture.Server.closeAllConnections();
     await Offline.reload({waitUntil: 'load'});
     await Offline.waitForSelector('#OpenAnswers:not([disabled])');
     const Example = await RunOf(Offline, async () => {
@@ -472,26 +368,15 @@ describe('answer files in Portuguese (pt-BR)', () => {
 });
 
 describe('answer files in English (en-US)', () => {
-  let Server;
-  let Browser;
-  let Page;
-  before(async () => {
-    Server = await Serve();
-    Browser = await Launch('en-US');
-    Page = await OpenPage(Browser, `http://127.0.0.1:${Server.address().port}/`);
-  });
-  after(async () => {
-    await Close(Browser);
-    Server.close();
-  });
+  const Fixture = UsePage('en-US');
 
   test('"Exemplos" run with the point as separator', async () => {
     for (const [Label, Name] of [['Exemplo resolvido (ordem 2)', 'worked'], ['Ordem 10', 'order-10']]) {
-      await ClickButton(Page, 'Limpar');
+      await ClickButton(Fixture.Page, 'Limpar');
       const Console = ConsoleOn(join(ExamplesDir, `${Name}.txt`), '.');
-      const Run = await RunOf(Page, async () => {
-        await ClickButton(Page, 'Exemplos');
-        await ClickButton(Page, Label);
+      const Run = await RunOf(Fixture.Page, async () => {
+        await ClickButton(Fixture.Page, 'Exemplos');
+        await ClickButton(Fixture.Page, Label);
       });
       assert.equal(Run.Memo, Console.Out, Name);
       assert.match(Run.Memo, /x1=\d\.\d+\n/);

@@ -13,7 +13,7 @@ import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {cpus, tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {Close, Launch, Serve} from './Browser.mjs';
+import {Close, Launch, OpenPage, Serve} from './PageHarness.mjs';
 import {LongRunAnswers} from './Cases.mjs';
 
 const Runs = [
@@ -24,10 +24,7 @@ const Runs = [
 
 const Server = await Serve();
 const Browser = await Launch('pt-BR');
-const Page = await Browser.newPage();
-await Page.setViewport({width: 1280, height: 900});
-await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
-await Page.waitForSelector('#Button2:not([disabled])');
+const Page = await OpenPage(Browser, Server.Address, {Viewport: {width: 1280, height: 900}});
 const Folder = mkdtempSync(join(tmpdir(), 'jacobi-history-'));
 const Ms = (Value) => `${Value.toFixed(0)} ms`;
 console.log(`== ${cpus()[0].model}, ${cpus().length} processors; node ${process.version}`);

@@ -8,8 +8,8 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {AxeViolations, Close, Launch, Serve} from './Browser.mjs';
 import {GeneratedAnswers, NativeConsole, RunConsole, TRandom, WorkedAnswers} from './Cases.mjs';
+import {AnswerRun, AxeViolations, UsePage} from './PageHarness.mjs';
 
 // The native console's history and check of Answers.
 function ConsoleHistory(Answers, Separator) {
@@ -82,34 +82,6 @@ async function Downloaded(Folder, Name) {
   return Bytes;
 }
 
-// Presses "Executar" and types each answer, then Return, as a user does
-// (null: presses Cancel); an error box is closed. Resolves when the run is
-// over.
-async function ScriptedRun(Page, Answers) {
-  await Page.click('#Button2');
-  for (const Answer of Answers) {
-    const Open = await Page.waitForFunction(() => {
-      if (document.getElementById('InputDialog').open)
-        return 'input';
-      return document.getElementById('Form1').inert ? false : 'over';
-    }, {polling: 5});
-    if ((await Open.jsonValue()) !== 'input')
-      break;
-    if (Answer === null) {
-      await Page.click('#Cancel');
-      continue;
-    }
-    await Page.keyboard.type(Answer);
-    await Page.keyboard.press('Enter');
-  }
-  await Page.waitForFunction(() => {
-    const Box = document.getElementById('ErrorBox');
-    if (Box.open)
-      document.getElementById('ErrorOK').click();
-    return !document.getElementById('Form1').inert && !Box.open;
-  }, {polling: 5});
-}
-
 // Opens the section (once) and waits for the last run's history.
 async function History(Page) {
   await Page.evaluate(() => {
@@ -128,17 +100,6 @@ async function History(Page) {
       .filter((Chart) => !Chart.closest('[hidden]'))
       .map((Chart) => Chart.querySelectorAll('canvas').length),
   }));
-}
-
-// A page of Browser from Server, loaded and ready for a run; Prepare(Page)
-// comes before it loads.
-async function OpenPage(Browser, Server, Prepare = async () => {}) {
-  const Page = await Browser.newPage();
-  await Page.setViewport({width: 1024, height: 700});
-  await Prepare(Page);
-  await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
-  await Page.waitForSelector('#Button2:not([disabled])');
-  return Page;
 }
 
 // The texts of the table's body, a row a line, cells by "|".
@@ -241,27 +202,18 @@ function ChartContrasts(Page, Canvases = '#HistoryBody .uplot canvas', Drawn = '
 }
 
 describe('the section "Convergência"', () => {
-  let Server;
-  let Browser;
+  const Downloads = mkdtempSync(join(tmpdir(), 'jacobi-downloads-'));
+  const Fixture = UsePage('pt-BR', {
+    Prepare: async (Browser) => {
+      const Session = await Browser.target().createCDPSession();
+      await Session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: Downloads});
+    },
+  });
   let Page;
-  let Downloads;
-  before(async () => {
-    Server = await Serve();
-    Browser = await Launch('pt-BR');
-    Downloads = mkdtempSync(join(tmpdir(), 'jacobi-downloads-'));
-    const Session = await Browser.target().createCDPSession();
-    await Session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: Downloads});
-    Page = await OpenPage(Browser, Server, (Page) => Page.evaluateOnNewDocument(() => {
-      window.Violations = [];
-      document.addEventListener('securitypolicyviolation', (Event) =>
-        window.Violations.push(`${Event.violatedDirective} ${Event.blockedURI}`));
-    }));
+  before(() => {
+    Page = Fixture.Page;
   });
-  after(async () => {
-    await Close(Browser);
-    Server.close();
-    rmSync(Downloads, {recursive: true, force: true});
-  });
+  after(() => rmSync(Downloads, {recursive: true, force: true}));
 
   test('is closed at first and says when no run reached its sweeps', async () => {
     assert.equal(await Page.$eval('#Convergence', (Section) => Section.open), false);
@@ -271,7 +223,7 @@ describe('the section "Convergência"', () => {
   });
 
   test('the worked example: the console\'s history and check, the table, the charts and the CSV', async () => {
-    await ScriptedRun(Page, WorkedAnswers);
+    await AnswerRun(Page, WorkedAnswers);
     const Shown = await History(Page);
     const Native = ConsoleHistory(WorkedAnswers, ',');
     assert.equal(Shown.Csv, Native.Csv);
@@ -312,7 +264,7 @@ describe('the section "Convergência"', () => {
   });
 
   test('the check laid out: the criteria a table, the radii and the ending beside it', async () => {
-    await ScriptedRun(Page, WorkedAnswers);
+    await AnswerRun(Page, WorkedAnswers);
     await History(Page);
     const Laid = await Page.evaluate(() => ({
       Caption: document.querySelector('#CriteriaTable caption').textContent,
@@ -334,7 +286,7 @@ describe('the section "Convergência"', () => {
 
     // A zero on the diagonal: values that do not exist, and no radii.
     const Zero = ['2', '0', '1', '1', '1', '1', '2', '10', '0', '0', '0,001'];
-    await ScriptedRun(Page, Zero);
+    await AnswerRun(Page, Zero);
     const Shown = await History(Page);
     assert.deepEqual(Shown.Check, ConsoleHistory(Zero, ',').Check);
     assert.deepEqual(await Page.$$eval('#CriteriaTable tbody tr', (Rows) => Rows.map((Row) => Row.textContent)),
@@ -357,7 +309,7 @@ describe('the section "Convergência"', () => {
       // No equations.
       ['0', '5', '0'],
     ]) {
-      await ScriptedRun(Page, Answers);
+      await AnswerRun(Page, Answers);
       await Comparison(Page);
       await Page.click('#DownloadReport');
       const Bytes = await Downloaded(Downloads, 'relatorio.json');
@@ -368,7 +320,7 @@ describe('the section "Convergência"', () => {
   test('a row order that makes the matrix dominant: its answer file, and run at once', async () => {
     const Diverging = readFileSync(new URL('../../web/examples/diverging.txt', import.meta.url), 'utf8')
       .trim().split('\n');
-    await ScriptedRun(Page, Diverging);
+    await AnswerRun(Page, Diverging);
     await History(Page);
     const Native = ConsoleReport(Diverging, ',');
     assert.ok(await Page.$eval('#RunReordered', (Button) => Button.checkVisibility()));
@@ -392,7 +344,7 @@ describe('the section "Convergência"', () => {
   });
 
   test('the methods side by side: the worked example as the console compares them', async () => {
-    await ScriptedRun(Page, WorkedAnswers);
+    await AnswerRun(Page, WorkedAnswers);
     const Shown = await Comparison(Page);
     assert.equal(Shown.State, 'done');
     const Native = ConsoleReport(WorkedAnswers, ',', ['--check', '--method', 'gauss-seidel']);
@@ -468,7 +420,7 @@ describe('the section "Convergência"', () => {
       [['2', '0', '1', '1', '1', '1', '2', '10', '0', '0', '0,001'], true],
       [['1', '5', '10', '10', '0', '1e-10'], false],
     ]) {
-      await ScriptedRun(Page, Answers);
+      await AnswerRun(Page, Answers);
       const Shown = await Comparison(Page);
       const Native = ConsoleReport(Answers, ',', ['--check', '--method', 'gauss-seidel']);
       assert.equal(Shown.State, 'done', JSON.stringify(Answers));
@@ -480,7 +432,7 @@ describe('the section "Convergência"', () => {
   });
 
   test('the ω field: a text that is no factor is refused beside it and nothing runs; another ω compares again', async () => {
-    await ScriptedRun(Page, WorkedAnswers);
+    await AnswerRun(Page, WorkedAnswers);
     const Before = await Comparison(Page);
     for (const Text of ['', 'abc', '0', '2', '-0,5', '2,5', 'NaN', 'Infinity', '1e', '0x1', '1,2,3']) {
       await Page.$eval('#Omega', (Field, Text) => {
@@ -557,7 +509,7 @@ describe('the section "Convergência"', () => {
     const Random = new TRandom(20261216);
     for (let Case = 0; Case < 6; ++Case) {
       const Answers = GeneratedAnswers(Random, 6, ',');
-      await ScriptedRun(Page, Answers);
+      await AnswerRun(Page, Answers);
       const Shown = await History(Page);
       const Native = ConsoleHistory(Answers, ',');
       assert.equal(Shown.Csv, Native.Csv, JSON.stringify(Answers));
@@ -565,7 +517,7 @@ describe('the section "Convergência"', () => {
     // Order 2 with tolerance 0 and 3000 sweeps: the first 1001 and the
     // last 1000 kept, 50 rows to a page.
     const Long = ['2', '3', '1', '1', '1', '3', '1', '3000', '0', '0', '0'];
-    await ScriptedRun(Page, Long);
+    await AnswerRun(Page, Long);
     const Shown = await History(Page);
     assert.equal(Shown.Csv, ConsoleHistory(Long, ',').Csv);
     assert.equal(Shown.Rows, 50);
@@ -613,7 +565,7 @@ describe('the section "Convergência"', () => {
       // A guess far from the solution.
       ['2', '4', '1', '1', '2', '3', '2', '40', '1E12', '-1E9', '0'],
     ]) {
-      await ScriptedRun(Page, Answers);
+      await AnswerRun(Page, Answers);
       await History(Page);
       const Native = ConsoleHistory(Answers, ',');
       assert.equal(await Page.evaluate(() => window.JacobiConvergence.Csv()), Native.Csv);
@@ -624,7 +576,7 @@ describe('the section "Convergência"', () => {
   test('on a phone: the section within the screen\'s width, its charts\' values whole', async () => {
     await Page.setViewport({width: 360, height: 640});
     try {
-      await ScriptedRun(Page, WorkedAnswers);
+      await AnswerRun(Page, WorkedAnswers);
       await History(Page);
       AssertCharts(await Page.evaluate(() => window.JacobiConvergence.Charts()), ConsoleHistory(WorkedAnswers, ',').Csv, ',');
       assert.deepEqual(await Page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]),
@@ -638,7 +590,7 @@ describe('the section "Convergência"', () => {
     await Page.evaluate(() => {
       document.getElementById('Convergence').open = false;
     });
-    await ScriptedRun(Page, WorkedAnswers);
+    await AnswerRun(Page, WorkedAnswers);
     await Page.evaluate(() => {
       Object.defineProperty(navigator, 'language', {value: 'en-US', configurable: true});
       window.dispatchEvent(new Event('languagechange'));
@@ -654,23 +606,23 @@ describe('the section "Convergência"', () => {
   });
 
   test('a run of order 0 has no sweeps to show; one that ends before its sweeps leaves the last one\'s', async () => {
-    await ScriptedRun(Page, ['0', '5', '0']);
+    await AnswerRun(Page, ['0', '5', '0']);
     const Empty = await History(Page);
     assert.equal(Empty.Csv, 'sweep;change;residual;relative_change\n');
     assert.deepEqual(Empty.Check, ConsoleHistory(['0', '5', '0'], ',').Check);
     assert.equal(Empty.Rows, 0);
 
-    await ScriptedRun(Page, ['x']);
+    await AnswerRun(Page, ['x']);
     assert.equal((await History(Page)).Csv, Empty.Csv);
 
     // Ended by an error or by Cancel, the section open or closed.
-    await ScriptedRun(Page, WorkedAnswers);
+    await AnswerRun(Page, WorkedAnswers);
     const Native = ConsoleHistory(WorkedAnswers, ',');
     for (const [Open, Answers] of [[true, [null]], [false, ['2', 'x']], [false, ['2', '4', null]]]) {
       await Page.evaluate((Open) => {
         document.getElementById('Convergence').open = Open;
       }, Open);
-      await ScriptedRun(Page, Answers);
+      await AnswerRun(Page, Answers);
       const Shown = await History(Page);
       assert.equal(Shown.Status, '', JSON.stringify(Answers));
       assert.equal(Shown.Csv, Native.Csv, JSON.stringify(Answers));
@@ -681,27 +633,16 @@ describe('the section "Convergência"', () => {
 });
 
 describe('the section in a language whose decimal separator is "\u066B"', () => {
-  let Server;
-  let Browser;
-  let Page;
-  before(async () => {
-    Server = await Serve();
-    Browser = await Launch('fa-IR');
-    Page = await OpenPage(Browser, Server);
-  });
-  after(async () => {
-    await Close(Browser);
-    Server.close();
-  });
+  const Fixture = UsePage('fa-IR');
 
   test('the worked example: the console\'s history, every number of it on the charts', async () => {
     const Answers = WorkedAnswers.map((Answer) => Answer.replace(',', '\u066B'));
-    await ScriptedRun(Page, Answers);
-    const Shown = await History(Page);
+    await AnswerRun(Fixture.Page, Answers);
+    const Shown = await History(Fixture.Page);
     const Native = ConsoleHistory(Answers, '\u066B');
     assert.equal(Shown.Csv, Native.Csv);
     assert.deepEqual(Shown.Check, Native.Check);
-    const Charts = await Page.evaluate(() => window.JacobiConvergence.Charts());
+    const Charts = await Fixture.Page.evaluate(() => window.JacobiConvergence.Charts());
     AssertCharts(Charts, Native.Csv, '\u066B');
     assert.ok(Charts.some((Chart) => Chart.Labels.some((Label) => Label.includes('\u066B'))));
   });

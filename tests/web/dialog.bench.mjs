@@ -4,7 +4,7 @@
 // empty text area and into one that already holds 10,000 lines. Medians
 // over every answer of 20 runs.
 //   JACOBI_WEB_DIR=... node tests/web/dialog.bench.mjs
-import {Close, Launch, Serve} from './Browser.mjs';
+import {Close, Launch, OpenPage, Serve} from './PageHarness.mjs';
 import {WorkedAnswers} from './Cases.mjs';
 
 const Median = (Times) => [...Times].sort((A, B) => A - B)[Math.floor(Times.length / 2)];
@@ -50,10 +50,7 @@ async function TimeDialogs(Page, Lines, Runs) {
 const Server = await Serve();
 const Browser = await Launch('pt-BR');
 for (const Lines of [0, 10000]) {
-  const Page = await Browser.newPage();
-  await Page.setViewport({width: 1024, height: 700});
-  await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
-  await Page.waitForSelector('#Button2:not([disabled])');
+  const Page = await OpenPage(Browser, Server.Address);
   const [Focus, Painted] = await TimeDialogs(Page, Lines, 20);
   console.log(`${String(Lines).padStart(6)} lines: Return to focus ${Median(Focus).toFixed(1)} ms ` +
               `(max ${Math.max(...Focus).toFixed(1)}), to the next frame ${Median(Painted).toFixed(1)} ms ` +

@@ -9,82 +9,11 @@ import {dirname, join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {AxeViolations, Close, Launch, Serve} from './Browser.mjs';
 import {GeneratedAnswers, NativeConsole, RunConsole, TRandom, WebDir, WorkedAnswers} from './Cases.mjs';
+import {AxeViolations, ClickButton, Close, Launch, NewPage, OpenPage, Ready, Serve, Settled, State, TypeRun, UsePage}
+  from './PageHarness.mjs';
 
 const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-
-// A page of Browser at Address, loaded, the module ready; it records every
-// request and every breach of its security policy.
-async function OpenPage(Browser, Address) {
-  const Page = await Browser.newPage();
-  await Page.setViewport({width: 1024, height: 700});
-  Page.Requests = [];
-  Page.on('request', (Request) => Page.Requests.push(Request.url()));
-  await Page.evaluateOnNewDocument(() => {
-    window.Violations = [];
-    document.addEventListener('securitypolicyviolation', (Event) =>
-      window.Violations.push(`${Event.violatedDirective} ${Event.blockedURI}`));
-  });
-  await Page.goto(Address, {waitUntil: 'load'});
-  await Page.waitForSelector('#Button2:not([disabled])');
-  return Page;
-}
-
-// What the page shows now: which dialog is open (with its caption, prompt
-// and the focused element), the transcript, whether the form is usable.
-function State(Page) {
-  return Page.evaluate(() => {
-    const Open = [...document.querySelectorAll('dialog')].find((Dialog) => Dialog.open);
-    return {
-      Dialog: Open?.id ?? null,
-      Caption: Open?.querySelector('.caption')?.textContent ?? null,
-      Prompt: Open?.id === 'InputDialog' ? document.getElementById('Prompt').textContent : null,
-      Text: Open?.id === 'ErrorBox' ? document.getElementById('ErrorText').textContent : null,
-      Focus: document.activeElement?.id ?? null,
-      Memo: document.getElementById('Memo1').value,
-      Busy: document.getElementById('Form1').inert,
-    };
-  });
-}
-
-// Waits until the page asks, shows an error, or the run is over.
-async function Settled(Page) {
-  await Page.waitForFunction(() => {
-    const Open = [...document.querySelectorAll('dialog')].some((Dialog) => Dialog.open && Dialog.id !== 'SweepProgress');
-    return Open || !document.getElementById('Form1').inert;
-  });
-  return State(Page);
-}
-
-// Clicks the visible button that shows Label.
-async function ClickButton(Page, Label) {
-  for (const Button of await Page.$$(`xpath/.//button[normalize-space(.)="${Label}"]`)) {
-    if (await Button.evaluate((Element) => Element.checkVisibility())) {
-      await Button.click();
-      return;
-    }
-  }
-  assert.fail(`no button "${Label}" is shown`);
-}
-
-// Presses "Executar" and types each answer into the input dialog, then
-// Return. Returns what the page shows at the end and the dialogs asked.
-async function TypeRun(Page, Answers) {
-  await ClickButton(Page, 'Executar');
-  const Asked = [];
-  let Shown = await Settled(Page);
-  for (const Answer of Answers) {
-    if (Shown.Dialog !== 'InputDialog')
-      break;
-    assert.equal(Shown.Focus, 'Edit');
-    Asked.push([Shown.Caption, Shown.Prompt]);
-    await Page.keyboard.type(Answer);
-    await Page.keyboard.press('Enter');
-    Shown = await Settled(Page);
-  }
-  return {Shown, Asked};
-}
 
 // Runs Answers on the page and on the native console and expects the same
 // transcript, and the same error in the error box; closes the box.
@@ -110,38 +39,25 @@ async function ExpectAsConsole(Page, Answers, Separator) {
 // ------------------------------------------------------------ the tests
 
 describe('in Portuguese (pt-BR)', () => {
-  let Server;
-  let Address;
-  let Browser;
-  let Page;
-  before(async () => {
-    Server = await Serve();
-    Address = `http://127.0.0.1:${Server.address().port}/`;
-    Browser = await Launch('pt-BR');
-    Page = await OpenPage(Browser, Address);
-  });
-  after(async () => {
-    await Close(Browser);
-    Server.close();
-  });
+  const Fixture = UsePage('pt-BR');
 
   test('the form as the window shows it', async () => {
-    assert.equal(await Page.title(), 'Método Jacobi');
-    assert.equal(await Page.$eval('h1', (Heading) => Heading.textContent), 'Método Jacobi');
-    const Layout = await Page.evaluate(() => {
+    assert.equal(await Fixture.Page.title(), 'Método Jacobi');
+    assert.equal(await Fixture.Page.$eval('h1', (Heading) => Heading.textContent), 'Método Jacobi');
+    const Layout = await Fixture.Page.evaluate(() => {
       const Box = (Id) => document.getElementById(Id).getBoundingClientRect().toJSON();
       return {Memo: Box('Memo1'), Limpar: Box('Button1'), Executar: Box('Button2')};
     });
     // The buttons right of the text area, "Limpar" above "Executar".
     assert.ok(Layout.Limpar.left >= Layout.Memo.right && Layout.Limpar.bottom <= Layout.Executar.top);
-    assert.equal((await State(Page)).Focus, 'Memo1');
-    assert.equal(await Page.$eval('#Memo1', (Memo) => Memo.getAttribute('aria-label')), 'Transcrição');
+    assert.equal((await State(Fixture.Page)).Focus, 'Memo1');
+    assert.equal(await Fixture.Page.$eval('#Memo1', (Memo) => Memo.getAttribute('aria-label')), 'Transcrição');
   });
 
   test('the worked example, typed, gives the transcript byte for byte', async () => {
     const Native = RunConsole(NativeConsole, WorkedAnswers, ',');
-    const Loaded = Page.Requests.length;
-    const {Shown, Asked} = await TypeRun(Page, WorkedAnswers);
+    const Loaded = Fixture.Page.Requests.length;
+    const {Shown, Asked} = await TypeRun(Fixture.Page, WorkedAnswers);
     assert.equal(Shown.Dialog, null);
     assert.equal(Shown.Memo, Native.Out);
     assert.deepEqual(Asked, [
@@ -150,61 +66,61 @@ describe('in Portuguese (pt-BR)', () => {
       ['Solução inicial', 'x1'], ['Solução inicial', 'x2'], ['Tolerância', ''],
     ]);
     // Nothing is fetched once the page has loaded, and nothing is blocked.
-    assert.deepEqual(Page.Requests.slice(Loaded), []);
-    assert.deepEqual(await Page.evaluate(() => window.Violations), []);
+    assert.deepEqual(Fixture.Page.Requests.slice(Loaded), []);
+    assert.deepEqual(await Fixture.Page.evaluate(() => window.Violations), []);
     // The caret after the last line, the focus back on "Executar".
-    assert.deepEqual(await Page.$eval('#Memo1', (Memo) => [Memo.selectionStart, Memo.value.length]),
+    assert.deepEqual(await Fixture.Page.$eval('#Memo1', (Memo) => [Memo.selectionStart, Memo.value.length]),
                      [Native.Out.length, Native.Out.length]);
     assert.equal(Shown.Focus, 'Button2');
     if (process.env.JACOBI_WEB_SCREENSHOT)
-      await Page.screenshot({path: process.env.JACOBI_WEB_SCREENSHOT});
+      await Fixture.Page.screenshot({path: process.env.JACOBI_WEB_SCREENSHOT});
   });
 
   test('a second run appends; "Limpar" empties the text area', async () => {
     const Native = RunConsole(NativeConsole, WorkedAnswers, ',');
-    await ClickButton(Page, 'Limpar');
-    await TypeRun(Page, WorkedAnswers);
-    const {Shown} = await TypeRun(Page, WorkedAnswers);
+    await ClickButton(Fixture.Page, 'Limpar');
+    await TypeRun(Fixture.Page, WorkedAnswers);
+    const {Shown} = await TypeRun(Fixture.Page, WorkedAnswers);
     assert.equal(Shown.Memo, Native.Out + Native.Out);
-    await ClickButton(Page, 'Limpar');
-    assert.equal((await State(Page)).Memo, '');
+    await ClickButton(Fixture.Page, 'Limpar');
+    assert.equal((await State(Fixture.Page)).Memo, '');
   });
 
   test('the input dialog: prompt as label, default selected, at most 255 characters', async () => {
-    await ClickButton(Page, 'Limpar');
-    await ClickButton(Page, 'Executar');
-    await Settled(Page);
-    const Dialog = await Page.evaluate(() => {
+    await ClickButton(Fixture.Page, 'Limpar');
+    await ClickButton(Fixture.Page, 'Executar');
+    await Settled(Fixture.Page);
+    const Dialog = await Fixture.Page.evaluate(() => {
       const Edit = document.getElementById('Edit');
       const Label = document.getElementById(Edit.getAttribute('aria-labelledby')).textContent;
       return {Role: document.getElementById('InputDialog').getAttribute('role'), Label, Max: Edit.maxLength};
     });
     assert.deepEqual(Dialog, {Role: 'dialog', Label: 'Ordem', Max: 255});
-    await Page.keyboard.type('7'.repeat(300));
-    assert.equal(await Page.$eval('#Edit', (Edit) => Edit.value.length), 255);
+    await Fixture.Page.keyboard.type('7'.repeat(300));
+    assert.equal(await Fixture.Page.$eval('#Edit', (Edit) => Edit.value.length), 255);
     // While the dialog is open the form takes no input.
-    await Page.mouse.click(1000, 20);
-    assert.equal((await State(Page)).Dialog, 'InputDialog');
-    await Page.keyboard.press('Escape');
-    const Shown = await Settled(Page);
+    await Fixture.Page.mouse.click(1000, 20);
+    assert.equal((await State(Fixture.Page)).Dialog, 'InputDialog');
+    await Fixture.Page.keyboard.press('Escape');
+    const Shown = await Settled(Fixture.Page);
     assert.equal(Shown.Text, "'''' is not a valid integer value.");
-    assert.equal(await Page.$eval('#ErrorBox', (Box) => Box.getAttribute('role')), 'alertdialog');
-    await ClickButton(Page, 'OK');
-    assert.equal((await Settled(Page)).Memo, '');
+    assert.equal(await Fixture.Page.$eval('#ErrorBox', (Box) => Box.getAttribute('role')), 'alertdialog');
+    await ClickButton(Fixture.Page, 'OK');
+    assert.equal((await Settled(Fixture.Page)).Memo, '');
   });
 
   test('the caption labels an edit box without a prompt', async () => {
-    await ClickButton(Page, 'Limpar');
-    await TypeRun(Page, ['0']);
-    const Label = await Page.evaluate(() => {
+    await ClickButton(Fixture.Page, 'Limpar');
+    await TypeRun(Fixture.Page, ['0']);
+    const Label = await Fixture.Page.evaluate(() => {
       const Edit = document.getElementById('Edit');
       return document.getElementById(Edit.getAttribute('aria-labelledby')).textContent;
     });
     assert.equal(Label, 'Número de iterações');
-    await ClickButton(Page, 'Cancel');
-    await Settled(Page);
-    await ClickButton(Page, 'OK');
-    await Settled(Page);
+    await ClickButton(Fixture.Page, 'Cancel');
+    await Settled(Fixture.Page);
+    await ClickButton(Fixture.Page, 'OK');
+    await Settled(Fixture.Page);
   });
 
   test('errors show the error box with the lines kept', async () => {
@@ -214,172 +130,161 @@ describe('in Portuguese (pt-BR)', () => {
       ['2', '0', '1', '1', '2', '3', '2', '25', '0', '0', '0,1'],  // a zero diagonal
       ['1', '1,5', '1', '3', '0', '1e999'],                 // beyond the double range
     ])
-      await ExpectAsConsole(Page, Answers, ',');
+      await ExpectAsConsole(Fixture.Page, Answers, ',');
   });
 
   test('Cancel at a[2,1] ends the run with the empty answer', async () => {
-    await ClickButton(Page, 'Limpar');
+    await ClickButton(Fixture.Page, 'Limpar');
     const Answers = ['2', '4', '1', '1'];
     const Native = RunConsole(NativeConsole, Answers, ',');
-    const {Shown} = await TypeRun(Page, Answers);
+    const {Shown} = await TypeRun(Fixture.Page, Answers);
     assert.deepEqual([Shown.Caption, Shown.Prompt], ['Matriz', 'a[2,1]']);
-    await ClickButton(Page, 'Cancel');
-    const Error = await Settled(Page);
+    await ClickButton(Fixture.Page, 'Cancel');
+    const Error = await Settled(Fixture.Page);
     assert.equal(Error.Text, "'' is not a valid floating point value.");
     assert.equal(Error.Memo, Native.Out);
-    await Page.keyboard.press('Enter');
-    assert.equal((await Settled(Page)).Busy, false);
+    await Fixture.Page.keyboard.press('Enter');
+    assert.equal((await Settled(Fixture.Page)).Busy, false);
   });
 
   test('generated systems with the comma', async () => {
     const Random = new TRandom(1);
     for (let Case = 0; Case < 25; ++Case)
-      await ExpectAsConsole(Page, GeneratedAnswers(Random, Case % 8 === 0 ? 12 : 5, ','), ',');
+      await ExpectAsConsole(Fixture.Page, GeneratedAnswers(Random, Case % 8 === 0 ? 12 : 5, ','), ',');
   });
 
   test('keys typed without a pause all reach their dialogs, in order', async () => {
     const Native = RunConsole(NativeConsole, WorkedAnswers, ',');
     for (const Lines of [0, 10000]) {
-      await ClickButton(Page, 'Limpar');
-      const Before = await Page.$eval('#Memo1', (Memo, Lines) => {
+      await ClickButton(Fixture.Page, 'Limpar');
+      const Before = await Fixture.Page.$eval('#Memo1', (Memo, Lines) => {
         Memo.value = Array.from({length: Lines}, (_, Line) => `${Line}\n`).join('');
         return Memo.value;
       }, Lines);
-      await ClickButton(Page, 'Executar');
-      await Page.keyboard.type(WorkedAnswers.map((Answer) => Answer + '\n').join(''));
-      const Shown = await Settled(Page);
+      await ClickButton(Fixture.Page, 'Executar');
+      await Fixture.Page.keyboard.type(WorkedAnswers.map((Answer) => Answer + '\n').join(''));
+      const Shown = await Settled(Fixture.Page);
       assert.equal(Shown.Dialog, null);
       assert.equal(Shown.Memo, Before + Native.Out, `${Lines} lines before`);
     }
-    await ClickButton(Page, 'Limpar');
+    await ClickButton(Fixture.Page, 'Limpar');
   });
 
   test('a click on the dimmed page leaves the focus in the edit box', async () => {
-    await ClickButton(Page, 'Limpar');
-    await ClickButton(Page, 'Executar');
-    await Settled(Page);
-    await Page.keyboard.type('2');
+    await ClickButton(Fixture.Page, 'Limpar');
+    await ClickButton(Fixture.Page, 'Executar');
+    await Settled(Fixture.Page);
+    await Fixture.Page.keyboard.type('2');
     for (const [X, Y] of [[5, 5], [1000, 690]]) {
-      await Page.mouse.click(X, Y);
-      assert.equal((await State(Page)).Focus, 'Edit');
+      await Fixture.Page.mouse.click(X, Y);
+      assert.equal((await State(Fixture.Page)).Focus, 'Edit');
     }
     // The caption and the label too.
-    await Page.click('#InputCaption');
-    await Page.keyboard.press('Enter');
-    const Shown = await Settled(Page);
+    await Fixture.Page.click('#InputCaption');
+    await Fixture.Page.keyboard.press('Enter');
+    const Shown = await Settled(Fixture.Page);
     assert.deepEqual([Shown.Caption, Shown.Prompt, Shown.Focus], ['Matriz', 'a[1,1]', 'Edit']);
-    await Page.keyboard.press('Escape');
-    await Settled(Page);
-    await ClickButton(Page, 'OK');
-    await Settled(Page);
+    await Fixture.Page.keyboard.press('Escape');
+    await Settled(Fixture.Page);
+    await ClickButton(Fixture.Page, 'OK');
+    await Settled(Fixture.Page);
   });
 
   test('a NUL and a lone surrogate in an answer reach the run as the console reads them', async () => {
     for (const Answer of ['1\u00002', 'a\uD800b', '\uDC00', '\u0000']) {
-      await ClickButton(Page, 'Limpar');
+      await ClickButton(Fixture.Page, 'Limpar');
       const Native = RunConsole(NativeConsole, ['1', Answer], ',');
-      await ClickButton(Page, 'Executar');
-      await Settled(Page);
-      await Page.keyboard.type('1\n');
-      await Settled(Page);
-      await Page.$eval('#Edit', (Edit, Answer) => {
+      await ClickButton(Fixture.Page, 'Executar');
+      await Settled(Fixture.Page);
+      await Fixture.Page.keyboard.type('1\n');
+      await Settled(Fixture.Page);
+      await Fixture.Page.$eval('#Edit', (Edit, Answer) => {
         Edit.value = Answer;
       }, Answer);
-      await Page.keyboard.press('Enter');
-      const Shown = await Settled(Page);
+      await Fixture.Page.keyboard.press('Enter');
+      const Shown = await Settled(Fixture.Page);
       assert.equal(Shown.Text, Native.Err.replace(/\n$/, ''), JSON.stringify(Answer));
       assert.equal(Shown.Memo, Native.Out);
-      await Page.keyboard.press('Enter');
-      await Settled(Page);
+      await Fixture.Page.keyboard.press('Enter');
+      await Settled(Fixture.Page);
     }
     assert.ok(RunConsole(NativeConsole, ['1', '1\u00002'], ',').Err.includes("'1\u00002'"));
   });
 
   test('long sweeps show the progress box; "Parar" stops them', async () => {
-    await ClickButton(Page, 'Limpar');
-    await Page.evaluate(() => {
+    await ClickButton(Fixture.Page, 'Limpar');
+    await Fixture.Page.evaluate(() => {
       window.Ticks = 0;
       window.Ticker = setInterval(() => ++window.Ticks, 20);
     });
     // Tolerance 0 never passes: only "Parar" ends these sweeps.
     const Answers = ['1', '2', '1', '2147483647', '0', '0'];
-    await ClickButton(Page, 'Executar');
+    await ClickButton(Fixture.Page, 'Executar');
     for (const Answer of Answers) {
-      await Settled(Page);
-      await Page.keyboard.type(Answer);
-      await Page.keyboard.press('Enter');
+      await Settled(Fixture.Page);
+      await Fixture.Page.keyboard.type(Answer);
+      await Fixture.Page.keyboard.press('Enter');
     }
-    await Page.waitForSelector('#SweepProgress[open]');
-    const First = await Page.evaluate(() => [window.Ticks, document.getElementById('Count').textContent]);
+    await Fixture.Page.waitForSelector('#SweepProgress[open]');
+    const First = await Fixture.Page.evaluate(() => [window.Ticks, document.getElementById('Count').textContent]);
     await new Promise((Resolve) => setTimeout(Resolve, 500));
-    const Later = await Page.evaluate(() => [window.Ticks, document.getElementById('Count').textContent]);
-    assert.equal(await Page.$eval('#ProgressCaption', (Caption) => Caption.textContent), 'Iterações');
+    const Later = await Fixture.Page.evaluate(() => [window.Ticks, document.getElementById('Count').textContent]);
+    assert.equal(await Fixture.Page.$eval('#ProgressCaption', (Caption) => Caption.textContent), 'Iterações');
     assert.match(First[1], /^Iteração \d+ de 2147483647$/);
     assert.ok(Later[0] > First[0] + 5, `the page's timer ticks during the sweeps: ${First[0]} -> ${Later[0]}`);
     assert.notEqual(Later[1], First[1]);
-    assert.equal((await State(Page)).Focus, 'Parar');
-    await ClickButton(Page, 'Parar');
-    const Shown = await Settled(Page);
-    await Page.evaluate(() => clearInterval(window.Ticker));
+    assert.equal((await State(Fixture.Page)).Focus, 'Parar');
+    await ClickButton(Fixture.Page, 'Parar');
+    const Shown = await Settled(Fixture.Page);
+    await Fixture.Page.evaluate(() => clearInterval(window.Ticker));
     assert.match(Shown.Text, /^The iteration was stopped after \d+ sweeps\.$/);
     assert.equal(Shown.Memo, RunConsole(NativeConsole, Answers.slice(0, 5), ',').Out + 'Tolerância = 0\n');
     const Stopped = Number(Shown.Text.match(/\d+/)[0]);
     assert.ok(Stopped >= Number(Later[1].split(' ')[1]));
-    await ClickButton(Page, 'OK');
-    assert.equal((await Settled(Page)).Busy, false);
+    await ClickButton(Fixture.Page, 'OK');
+    assert.equal((await Settled(Fixture.Page)).Busy, false);
   });
 
   test('the page works offline once loaded', async () => {
-    await Page.evaluate(() => navigator.serviceWorker.ready);
-    const Offline = await Browser.newPage();
-    await Page.close();
-    Server.close();
-    Server.closeAllConnections();
-    await Offline.goto(Address, {waitUntil: 'load'});
-    await Offline.waitForSelector('#Button2:not([disabled])');
+    await Fixture.Page.evaluate(() => navigator.serviceWorker.ready);
+    const Offline = await NewPage(Fixture.Browser);
+    await Fixture.Page.close();
+    Fixture.Server.close();
+    Fixture.Server.closeAllConnections();
+    await Offline.goto(Fixture.Server.Address, {waitUntil: 'load'});
+    await Ready(Offline);
     const {Shown} = await TypeRun(Offline, WorkedAnswers);
     assert.equal(Shown.Memo, RunConsole(NativeConsole, WorkedAnswers, ',').Out);
   });
 });
 
 describe('in English (en-US)', () => {
-  let Server;
-  let Browser;
-  let Page;
-  before(async () => {
-    Server = await Serve();
-    Browser = await Launch('en-US');
-    Page = await OpenPage(Browser, `http://127.0.0.1:${Server.address().port}/`);
-  });
-  after(async () => {
-    await Close(Browser);
-    Server.close();
-  });
+  const Fixture = UsePage('en-US');
 
   test('the point is the separator', async () => {
-    assert.equal(await Page.evaluate(() => navigator.language), 'en-US');
-    const Native = await ExpectAsConsole(Page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
+    assert.equal(await Fixture.Page.evaluate(() => navigator.language), 'en-US');
+    const Native = await ExpectAsConsole(Fixture.Page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
     assert.match(Native.Out, /a\[1,1\]= 1\.5\n/);
     // The comma is refused.
-    await ExpectAsConsole(Page, ['1', '1,5'], '.');
+    await ExpectAsConsole(Fixture.Page, ['1', '1,5'], '.');
   });
 
   test('generated systems with the point', async () => {
     const Random = new TRandom(2);
     for (let Case = 0; Case < 25; ++Case)
-      await ExpectAsConsole(Page, GeneratedAnswers(Random, Case % 8 === 0 ? 12 : 5, '.'), '.');
+      await ExpectAsConsole(Fixture.Page, GeneratedAnswers(Random, Case % 8 === 0 ? 12 : 5, '.'), '.');
   });
 
   test('a change of language is seen by the next number', async () => {
-    const Session = await Page.createCDPSession();
-    const Agent = await Browser.userAgent();
+    const Session = await Fixture.Page.createCDPSession();
+    const Agent = await Fixture.Browser.userAgent();
     // The browser's languages change; it tells the page with languagechange.
     await Session.send('Emulation.setUserAgentOverride', {userAgent: Agent, acceptLanguage: 'pt-BR'});
-    await Page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
-    await ExpectAsConsole(Page, ['1', '1,5', '3', '10', '0', '0,5'], ',');
+    await Fixture.Page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
+    await ExpectAsConsole(Fixture.Page, ['1', '1,5', '3', '10', '0', '0,5'], ',');
     await Session.send('Emulation.setUserAgentOverride', {userAgent: Agent, acceptLanguage: 'en-US'});
-    await Page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
-    await ExpectAsConsole(Page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
+    await Fixture.Page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
+    await ExpectAsConsole(Fixture.Page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
   });
 });
 
@@ -391,7 +296,7 @@ describe('new versions', () => {
   before(async () => {
     Versions = mkdtempSync(join(tmpdir(), 'jacobi-versions-'));
     Server = await Serve(Deploy('first'));
-    Address = `http://127.0.0.1:${Server.address().port}/`;
+    Address = Server.Address;
     Browser = await Launch('pt-BR');
   });
   after(async () => {
@@ -428,7 +333,7 @@ describe('new versions', () => {
   }
 
   test('a new build is what the next load runs, whole, and a silent server holds no start', async () => {
-    const Page = await Browser.newPage();
+    const Page = await NewPage(Browser);
     const Reload = () => Page.reload({waitUntil: 'load'});
     assert.deepEqual((await Versions_(Page, () => Page.goto(Address, {waitUntil: 'load'}))).Files, ['first', 'first']);
     await Page.evaluate(() => navigator.serviceWorker.ready);
@@ -439,7 +344,7 @@ describe('new versions', () => {
     Server.Dir = Deploy('second');
     assert.deepEqual((await Versions_(Page, Reload)).Files, ['second', 'second']);
     assert.deepEqual((await Versions_(Page, Reload)).Files, ['second', 'second']);
-    const Other = await Browser.newPage();
+    const Other = await NewPage(Browser);
     assert.deepEqual((await Versions_(Other, () => Other.goto(Address, {waitUntil: 'load'}))).Files,
                      ['second', 'second']);
     const {Shown} = await TypeRun(Other, WorkedAnswers);
@@ -466,24 +371,11 @@ describe('new versions', () => {
 });
 
 describe('on a phone, and in both colour schemes', () => {
-  let Server;
-  let Address;
-  let Browser;
-  before(async () => {
-    Server = await Serve();
-    Address = `http://127.0.0.1:${Server.address().port}/`;
-    Browser = await Launch('pt-BR');
-  });
-  after(async () => {
-    await Close(Browser);
-    Server.close();
-  });
+  const Fixture = UsePage('pt-BR', {Page: false});
 
   test('a touch screen gets a 16-pixel answer and 44-pixel buttons', async () => {
-    const Page = await Browser.newPage();
-    await Page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
-    await Page.goto(Address, {waitUntil: 'load'});
-    await Page.waitForSelector('#Button2:not([disabled])');
+    const Page = await OpenPage(Fixture.Browser, Fixture.Server.Address,
+                                {Viewport: {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true}});
     assert.ok(await Page.evaluate(() => matchMedia('(pointer: coarse)').matches));
     await Page.tap('#Button2');
     await Settled(Page);
@@ -503,11 +395,9 @@ describe('on a phone, and in both colour schemes', () => {
 
   test('a dark scheme makes the page dark, its text legible; the light one keeps its colours', async () => {
     for (const Scheme of ['light', 'dark']) {
-      const Page = await Browser.newPage();
-      await Page.setViewport({width: 1024, height: 700});
-      await Page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: Scheme}]);
-      await Page.goto(Address, {waitUntil: 'load'});
-      await Page.waitForSelector('#Button2:not([disabled])');
+      const Page = await OpenPage(Fixture.Browser, Fixture.Server.Address, {
+        Prepare: (Opened) => Opened.emulateMediaFeatures([{name: 'prefers-color-scheme', value: Scheme}]),
+      });
       const Colours = await Page.evaluate(() => {
         const Style = (Id) => getComputedStyle(document.getElementById(Id));
         return [getComputedStyle(document.documentElement).backgroundColor, Style('Memo1').backgroundColor,
@@ -533,8 +423,9 @@ describe('on a phone, and in both colour schemes', () => {
       // The progress bar's accessible name, as a screen reader gets it.
       const Bar = await Page.accessibility.snapshot({root: await Page.$('#Bar'), interestingOnly: false});
       assert.deepEqual([Bar.role, Bar.name], ['progressbar', 'Iterações']);
+      const Sweeping = await State(Page);
       await ClickButton(Page, 'Parar');
-      await Settled(Page);
+      await Settled(Page, Sweeping);
       await Page.keyboard.press('Enter');
       await Page.close();
     }

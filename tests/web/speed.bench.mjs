@@ -58,12 +58,11 @@ function TimeConsole(Program, Input) {
 // Each order on the page, three runs from an answer file, printed as it
 // ends beside the native median.
 async function TimePages(Rows) {
-  const {Close, Launch, Serve} = await import('./Browser.mjs');
+  const {Close, Launch, OpenPage, Serve} = await import('./PageHarness.mjs');
   const Server = await Serve();
   const Browser = await Launch('pt-BR');
-  const Page = await Browser.newPage();
-  await Page.goto(`http://127.0.0.1:${Server.address().port}/`, {waitUntil: 'load'});
-  await Page.waitForSelector('#Button2:not([disabled])');
+  // Puppeteer's own size for a page, as this benchmark has always used.
+  const Page = await OpenPage(Browser, Server.Address, {Viewport: {width: 800, height: 600}});
   const Folder = mkdtempSync(join(tmpdir(), 'jacobi-speed-'));
   console.log(`order    sweeps     native       page   page/native  (sweeps, medians of ${Rounds})`);
   for (const Row of Rows) {

@@ -10,7 +10,7 @@ import {execFileSync} from 'node:child_process';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {Close, Launch, Serve} from './Browser.mjs';
+import {Close, Launch, OpenPage, Serve} from './PageHarness.mjs';
 import {NativeConsole, RunConsole} from './Cases.mjs';
 
 const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -21,10 +21,7 @@ const Answers = execFileSync(join(Root, 'bench', 'order100-input.sh'), ['20'], {
 // Types Answers into a fresh page; Empty drops the text area's appends.
 // The time from "Executar" to the end of the run, and the transcript.
 async function TypeAll(Browser, Address, Empty) {
-  const Page = await Browser.newPage();
-  await Page.setViewport({width: 1024, height: 700});
-  await Page.goto(Address, {waitUntil: 'load'});
-  await Page.waitForSelector('#Button2:not([disabled])');
+  const Page = await OpenPage(Browser, Address);
   if (Empty)
     await Page.$eval('#Memo1', (Memo) => {
       Memo.setRangeText = () => {};
@@ -41,7 +38,7 @@ async function TypeAll(Browser, Address, Empty) {
 }
 
 const Server = await Serve();
-const Address = `http://127.0.0.1:${Server.address().port}/`;
+const Address = Server.Address;
 const Browser = await Launch('pt-BR');
 const Native = RunConsole(NativeConsole, Answers, ',');
 const Empty = await TypeAll(Browser, Address, true);

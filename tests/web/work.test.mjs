@@ -7,11 +7,10 @@ import {spawnSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {before, describe, test} from 'node:test';
 
-import {AxeViolations, Close, Launch, Serve} from './Browser.mjs';
 import {NativeConsole, WorkedAnswers} from './Cases.mjs';
-import {AnsweredRun} from './ScriptedRun.mjs';
+import {AnswerInPage, AxeViolations, UsePage} from './PageHarness.mjs';
 
 // The course exercise: A = [[10; 2; 1]; [1; 5; 1]; [2; 3; 10]], b = (7;
 // -8; 6), guess (0,7; -1,6; 0,6).
@@ -39,28 +38,18 @@ function Console(Answers, Options) {
 }
 
 describe('the work shown', () => {
-  let Server;
-  let Browser;
-  let Page;
-
-  before(async () => {
-    Server = await Serve();
-    Browser = await Launch('pt-BR');
-    const Origin = `http://127.0.0.1:${Server.address().port}`;
-    await Browser.defaultBrowserContext().overridePermissions(Origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
-    Page = await Browser.newPage();
-    await Page.setViewport({width: 1024, height: 700});
-    await Page.goto(`${Origin}/`, {waitUntil: 'load'});
-    await Page.waitForSelector('#Button2:not([disabled])');
+  const Fixture = UsePage('pt-BR', {
+    Prepare: (Browser, Server) => Browser.defaultBrowserContext().overridePermissions(
+      new URL(Server.Address).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']),
   });
-  after(async () => {
-    await Close(Browser);
-    Server.close();
+  let Page;
+  before(() => {
+    Page = Fixture.Page;
   });
 
   // A run of Answers, its history shown in the open section.
   async function Run(Answers) {
-    await AnsweredRun(Page, Answers);
+    await AnswerInPage(Page, Answers);
     await Page.evaluate(() => {
       document.getElementById('Convergence').open = true;
     });
