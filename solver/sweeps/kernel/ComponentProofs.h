@@ -97,6 +97,48 @@ inline TScaled Odd(TScaled Value)
   return true;
 }
 
+// The test of NewComponent below, for a candidate and its remainder, and
+// the range that it needs of every operand.
+[[gnu::always_inline]] inline bool QuotientInRange(double Value)
+{
+  return SmallestQuotient <= AbsDouble(Value) && AbsDouble(Value) <= LargestQuotient;
+}
+
+[[gnu::always_inline]] inline bool QuotientSettled(double Candidate, double CandidateRemainder,
+                                                   double Diagonal)
+{
+  const double Bound = AbsDouble(Diagonal) * BinadeBelowOf(AbsDouble(Candidate)) * QuotientScale;
+  return QuotientInRange(Candidate) && AbsDouble(CandidateRemainder) < Bound;
+}
+
+// NewComponent's rarer ways, out of the row's line: a zero difference, the
+// neighbour of a candidate that failed its test, an exact tie next to the
+// candidate (where NewComponent has not tried it already), and the
+// extended type.
+template <bool TieTried>
+[[gnu::noinline]] double OtherComponent(double B, double Sum, double Diagonal, double Difference,
+                                        double DifferenceLow, double Quotient, double Remainder,
+                                        bool ProofsFail)
+{
+  if (!ProofsFail) {
+    if (Difference == 0 && Diagonal != 0)
+      return Difference / Diagonal;
+    if (QuotientInRange(Quotient) && QuotientInRange(Difference) && QuotientInRange(Diagonal)) {
+      // The neighbour of Quotient on the remainder's side, by the same test.
+      const bool Up = (Remainder > 0) == (Diagonal > 0);
+      const auto Bits = __builtin_bit_cast(std::uint64_t, Quotient);
+      const double Neighbour =
+          __builtin_bit_cast(double, (Quotient > 0) == Up ? Bits + 1 : Bits - 1);
+      if (QuotientSettled(Neighbour, Remainder - (Neighbour - Quotient) * Diagonal, Diagonal))
+        return Neighbour;
+      double Tie;
+      if (!TieTried && QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Tie))
+        return Tie;
+    }
+  }
+  return ExactComponent(B, Sum, Diagonal);
+}
+
 // Step 4: (B - Sum) / Diagonal as the rules make it: the difference
 // rounded to 64 bits, the quotient to 64 bits and then to double.
 //
@@ -129,47 +171,38 @@ inline TScaled Odd(TScaled Value)
 // neighbour's binade (checked in range like Quotient's): the argument
 // above, for the neighbour. A tie can only lie at the midpoint next to
 // Quotient, within one and a half ulps of it.
+// The first candidate's test is inlined into the row, whose chain waits for
+// it (a call on the way to the next row cost the small orders a tenth of
+// their speed); the rest is OtherComponent's.
 template <KernelTarget Ops>
-double NewComponent(double B, double Sum, double Diagonal, double Reciprocal, bool ProofsFail)
+[[gnu::always_inline]] inline double NewComponent(double B, double Sum, double Diagonal,
+                                                  double Reciprocal, bool ProofsFail)
 {
   const double Difference = B - Sum;
-  if (!ProofsFail) {
-    if (Difference == 0 && Diagonal != 0)
-      return Difference / Diagonal;
-    const bool BLarger = AbsDouble(B) >= AbsDouble(Sum);
-    const double Larger = BLarger ? B : -Sum;
-    const double Smaller = BLarger ? -Sum : B;
-    const double DifferenceLow = Smaller - (Difference - Larger);
-    double Quotient, Remainder;
-    if constexpr (Ops::Fused)
-      FusedQuotient(Difference, DifferenceLow, Diagonal, Reciprocal, Quotient, Remainder);
-    else
-      SplitQuotient(Difference, DifferenceLow, Diagonal, Quotient, Remainder);
-    const auto InRange = [](double Value) {
-      return SmallestQuotient <= AbsDouble(Value) && AbsDouble(Value) <= LargestQuotient;
-    };
-    // The test below, for a candidate and its remainder.
-    const auto Settled = [&](double Candidate, double CandidateRemainder) {
-      const double Bound =
-          AbsDouble(Diagonal) * BinadeBelowOf(AbsDouble(Candidate)) * QuotientScale;
-      return InRange(Candidate) && AbsDouble(CandidateRemainder) < Bound;
-    };
-    if (InRange(Quotient) && InRange(Difference) && InRange(Diagonal)) [[likely]] {
-      if (Settled(Quotient, Remainder)) [[likely]]
-        return Quotient;
-      // The neighbour of Quotient on the remainder's side, by the same test.
-      const bool Up = (Remainder > 0) == (Diagonal > 0);
-      const auto Bits = __builtin_bit_cast(std::uint64_t, Quotient);
-      const double Neighbour =
-          __builtin_bit_cast(double, (Quotient > 0) == Up ? Bits + 1 : Bits - 1);
-      if (Settled(Neighbour, Remainder - (Neighbour - Quotient) * Diagonal))
-        return Neighbour;
-      double Tie;
-      if (QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Tie))
-        return Tie;
-    }
+  const bool BLarger = AbsDouble(B) >= AbsDouble(Sum);
+  const double Larger = BLarger ? B : -Sum;
+  const double Smaller = BLarger ? -Sum : B;
+  const double DifferenceLow = Smaller - (Difference - Larger);
+  double Quotient, Remainder;
+  if constexpr (Ops::Fused)
+    FusedQuotient(Difference, DifferenceLow, Diagonal, Reciprocal, Quotient, Remainder);
+  else
+    SplitQuotient(Difference, DifferenceLow, Diagonal, Quotient, Remainder);
+  const bool InRange = !ProofsFail && QuotientInRange(Difference) && QuotientInRange(Diagonal);
+  if (InRange && QuotientSettled(Quotient, Remainder, Diagonal)) [[likely]]
+    return Quotient;
+  // A fused candidate is the double nearest D / Diagonal unless that lies
+  // next to a midpoint: where it fails, a tie is the likely reason (a run
+  // that stays at its fixed point can meet one every row), and the
+  // neighbour is not. A split one can be a few half gaps off instead.
+  if constexpr (Ops::Fused) {
+    double Tie;
+    if (InRange && QuotientInRange(Quotient) &&
+        QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Tie))
+      return Tie;
   }
-  return ExactComponent(B, Sum, Diagonal);
+  return OtherComponent<Ops::Fused>(B, Sum, Diagonal, Difference, DifferenceLow, Quotient,
+                                    Remainder, ProofsFail);
 }
 
 // Step 5: |Previous - Next| < Tolerance with the difference unrounded.
