@@ -1,7 +1,7 @@
 // The run's platform operations in a web page: the modal input dialog, the
 // line append into the text area, the decimal separator of the browser's
 // language, the sweeps' progress box and the error box; and the answer
-// files that a run reads and saves. The page's dialogs live in page.js, its
+// files that a run reads and saves. The page's dialogs live in form.js, its
 // file commands in answers.js; the run awaits them through ASYNCIFY, so
 // ExecuteRun runs unchanged on the page's one thread.
 
@@ -37,8 +37,9 @@
 
 namespace {
 
-// The page's side of each operation (page.js, as Module.Page). Each text
-// goes as its UTF-8 bytes and their count (Text.js), never cut at a NUL.
+// The page's side of each operation (main.js gathers them as Module.page).
+// Each text goes as its UTF-8 bytes and their count (Text.js), never cut
+// at a NUL.
 
 // The input dialog: caption, prompt and default; resolves to the text typed
 // when confirmed, the default otherwise, in memory from malloc whose size
@@ -47,30 +48,30 @@ EM_ASYNC_JS(char*, PageAskText,
             (const char* Caption, int CaptionSize, const char* Prompt, int PromptSize,
              const char* Default, int DefaultSize, int* Size),
             {
-              const Text = await Module.Page.AskText(PageText(Caption, CaptionSize),
-                                                     PageText(Prompt, PromptSize),
-                                                     PageText(Default, DefaultSize));
-              return PageNewText(Text, Size);
+              const Text = await Module.page.askText(pageText(Caption, CaptionSize),
+                                                     pageText(Prompt, PromptSize),
+                                                     pageText(Default, DefaultSize));
+              return pageNewText(Text, Size);
             });
 
 EM_JS(void, PageAddLine, (const char* Text, int Size),
-      { Module.Page.AddLine(PageText(Text, Size)); });
+      { Module.page.addLine(pageText(Text, Size)); });
 
-EM_JS(int, PageDecimalSeparator, (), { return Module.Page.DecimalSeparator(); });
+EM_JS(int, PageDecimalSeparator, (), { return Module.page.decimalSeparator(); });
 
-EM_JS(void, PageBeginSweeps, (), { Module.Page.BeginSweeps(); });
+EM_JS(void, PageBeginSweeps, (), { Module.page.beginSweeps(); });
 
 // Lets the page repaint and take "Parar"; resolves to 1 when the user asked
 // to stop the sweeps.
 EM_ASYNC_JS(int, PageYield, (int SweepCount, int MaxIterations),
-            { return await Module.Page.Yield(SweepCount, MaxIterations); });
+            { return await Module.page.sweepsYield(SweepCount, MaxIterations); });
 
-EM_JS(void, PageEndSweeps, (), { Module.Page.EndSweeps(); });
+EM_JS(void, PageEndSweeps, (), { Module.page.endSweeps(); });
 
 // The run is over; HasHistory: it reached its sweeps, and its history is
-// the one convergence.js may ask for from now on (a run that ended before
-// them leaves the earlier run's).
-EM_JS(void, PageRunEnded, (int HasHistory), { Module.Page.RunEnded(HasHistory); });
+// the one the section (convergence/section.js) may ask for from now on (a
+// run that ended before them leaves the earlier run's).
+EM_JS(void, PageRunEnded, (int HasHistory), { Module.page.runEnded(HasHistory); });
 
 // Hands the page the last history, as numbers and as the table's texts:
 // Rows records of Order + 4 numbers each (the sweep, x1..xn, the change,
@@ -90,23 +91,23 @@ EM_JS(void, PageShowHistory,
        const char* Reordered, int ReorderedSize),
       {
         const Cells = Rows * (Order + 4);
-        const Lines = (Text, Size) => PageText(Text, Size).split('\n').slice(0, -1);
-        const History = {Order, Separator};
-        History.Values = HEAPF64.slice(Values >> 3, (Values >> 3) + Cells);
-        History.Csv = HEAPU8.slice(Csv, Csv + CsvSize);
-        History.Starts = HEAP32.slice(Starts >> 2, (Starts >> 2) + Cells + 1);
-        History.Check = Lines(Check, CheckSize);
-        History.Roles = Lines(Roles, RolesSize);
-        History.Criteria = Lines(Criteria, CriteriaSize);
-        History.Report = HEAPU8.slice(Report, Report + ReportSize);
-        History.Reordered = HEAPU8.slice(Reordered, Reordered + ReorderedSize);
-        Module.Page.History(History);
+        const Lines = (Text, Size) => pageText(Text, Size).split('\n').slice(0, -1);
+        const History = {order: Order, separator: Separator};
+        History.values = HEAPF64.slice(Values >> 3, (Values >> 3) + Cells);
+        History.csv = HEAPU8.slice(Csv, Csv + CsvSize);
+        History.starts = HEAP32.slice(Starts >> 2, (Starts >> 2) + Cells + 1);
+        History.check = Lines(Check, CheckSize);
+        History.roles = Lines(Roles, RolesSize);
+        History.criteria = Lines(Criteria, CriteriaSize);
+        History.report = HEAPU8.slice(Report, Report + ReportSize);
+        History.reordered = HEAPU8.slice(Reordered, Reordered + ReorderedSize);
+        Module.page.history(History);
       });
 
 // Lets the page repaint and take input while a history is made; resolves
 // to 1 when it is to stop.
 EM_ASYNC_JS(int, PageHistoryYield, (int SweepCount, int Sweeps),
-            { return await Module.Page.HistoryYield(SweepCount, Sweeps); });
+            { return await Module.page.historyYield(SweepCount, Sweeps); });
 
 // Hands the page one method of the comparison: Texts, a line each: its
 // name ("gauss-seidel", "jacobi", "sor"), how it ended ("tolerance",
@@ -120,12 +121,12 @@ EM_JS(void, PageShowMethod,
        const char* Csv, int CsvSize, const int* Starts),
       {
         const Cells = Rows * (Order + 4);
-        const Lines = PageText(Texts, TextsSize).split('\n').slice(0, -1);
-        Module.Page.Method({Name: Lines[0], Kind: Lines[1], Ending: Lines[2], Sweeps: Lines[3],
-                            Rate: Lines[4], Radius: Lines[5], X: Lines.slice(6), Omega, Order,
-                            Values: HEAPF64.slice(Values >> 3, (Values >> 3) + Cells),
-                            Csv: HEAPU8.slice(Csv, Csv + CsvSize),
-                            Starts: HEAP32.slice(Starts >> 2, (Starts >> 2) + Cells + 1)});
+        const Lines = pageText(Texts, TextsSize).split('\n').slice(0, -1);
+        Module.page.method({name: Lines[0], kind: Lines[1], ending: Lines[2], sweeps: Lines[3],
+                            rate: Lines[4], radius: Lines[5], x: Lines.slice(6), omega: Omega, order: Order,
+                            values: HEAPF64.slice(Values >> 3, (Values >> 3) + Cells),
+                            csv: HEAPU8.slice(Csv, Csv + CsvSize),
+                            starts: HEAP32.slice(Starts >> 2, (Starts >> 2) + Cells + 1)});
       });
 
 // Hands the page the comparison's end: its lines (ComparisonLines, each
@@ -136,26 +137,26 @@ EM_JS(void, PageShowComparison,
       (const char* Lines, int LinesSize, const char* Report, int ReportSize, int HasOptimum,
        double Optimum, int Order, const double* A, const double* B),
       {
-        Module.Page.Comparison({Lines: PageText(Lines, LinesSize).split('\n').slice(0, -1),
-                                Report: HEAPU8.slice(Report, Report + ReportSize),
-                                Optimum: HasOptimum !== 0 ? Optimum : null,
-                                A: Array.from(HEAPF64.subarray(A >> 3, (A >> 3) + Order * Order)),
-                                B: Array.from(HEAPF64.subarray(B >> 3, (B >> 3) + Order))});
+        Module.page.comparison({lines: pageText(Lines, LinesSize).split('\n').slice(0, -1),
+                                report: HEAPU8.slice(Report, Report + ReportSize),
+                                optimum: HasOptimum !== 0 ? Optimum : null,
+                                a: Array.from(HEAPF64.subarray(A >> 3, (A >> 3) + Order * Order)),
+                                b: Array.from(HEAPF64.subarray(B >> 3, (B >> 3) + Order))});
       });
 
 // Lets the page repaint and take input while the methods are compared;
 // resolves to 1 when they are to stop.
 EM_ASYNC_JS(int, PageMethodsYield, (int SweepCount, int Sweeps),
-            { return await Module.Page.MethodsYield(SweepCount, Sweeps); });
+            { return await Module.page.methodsYield(SweepCount, Sweeps); });
 
 // Lets the page repaint and take input while a step view, the plain-double
 // sweeps or a decimal replay is made; resolves to 1 when it is to stop.
 EM_ASYNC_JS(int, PageWorkYield, (int SweepCount, int Sweeps),
-            { return await Module.Page.WorkYield(SweepCount, Sweeps); });
+            { return await Module.page.workYield(SweepCount, Sweeps); });
 
 EM_ASYNC_JS(void, PageShowErrorBox,
             (const char* Caption, int CaptionSize, const char* Text, int Size), {
-              await Module.Page.ShowErrorBox(PageText(Caption, CaptionSize), PageText(Text, Size));
+              await Module.page.showErrorBox(pageText(Caption, CaptionSize), pageText(Text, Size));
             });
 
 // The answer file the page was given (answers.js): its first Limit bytes,
@@ -164,7 +165,7 @@ EM_ASYNC_JS(void, PageShowErrorBox,
 EM_ASYNC_JS(char*, PageReadAnswerFile, (int Limit, int* Size, int* Failed), {
   let Bytes;
   try {
-    Bytes = await Module.Page.ReadAnswerFile(Limit);
+    Bytes = await Module.page.readAnswerFile(Limit);
   } catch (Error) {
     Bytes = new TextEncoder().encode(String(Error && Error.message ? Error.message : Error));
     setValue(Failed, 1, 'i32');
@@ -177,10 +178,10 @@ EM_ASYNC_JS(char*, PageReadAnswerFile, (int Limit, int* Size, int* Failed), {
 
 // Hands the page an answer file of Size bytes to download.
 EM_JS(void, PageSaveAnswerFile, (const char* Bytes, int Size),
-      { Module.Page.SaveAnswerFile(HEAPU8.slice(Bytes, Bytes + Size)); });
+      { Module.page.saveAnswerFile(HEAPU8.slice(Bytes, Bytes + Size)); });
 
 // Tells the page how many answers the last run took (none: nothing to save).
-EM_JS(void, PageAnswersKept, (int Count), { Module.Page.AnswersKept(Count); });
+EM_JS(void, PageAnswersKept, (int Count), { Module.page.answersKept(Count); });
 
 // The program's file is jacobi.wasm: the title, as the window derives it
 // from its executable's name (cut at the first ".", the first letter kept,

@@ -2,119 +2,118 @@
 // dropped on the page run the answers of a file, "Salvar respostas"
 // downloads the answers of the last run, "Exemplos" runs a ready file. The
 // run itself reads and writes the files (Platform.cpp): this hands it the
-// file chosen and takes the one it writes. Builds on page.js.
-'use strict';
+// file chosen and takes the one it writes (answerOperations).
+import {examples} from './examples.js';
+import {busy, ready, run} from './form.js';
 
-(() => {
-  const Element = (Id) => document.getElementById(Id);
-  const OpenAnswers = Element('OpenAnswers');
-  const AnswerFile = Element('AnswerFile');
-  const SaveAnswers = Element('SaveAnswers');
-  const Examples = Element('Examples');
-  const ExampleButtons = [...Examples.querySelectorAll('button')];
-  const {Page, Run, Busy, Loading} = window.JacobiForm;
+const element = (id) => document.getElementById(id);
+const openAnswers = element('OpenAnswers');
+const answerFile = element('AnswerFile');
+const saveAnswers = element('SaveAnswers');
+const examplesList = element('Examples');
+const exampleButtons = [...examplesList.querySelectorAll('button')];
 
-  // The file (or Blob) that the next run reads.
-  let Given = null;
+// The file (or Blob) that the next run reads.
+let given = null;
 
-  // A run answered by File, once the module has loaded, with the focus on
-  // Focus afterwards; nothing while a run is under way.
-  function RunFile(File, Focus) {
-    Loading.then(() => {
-      if (Busy())
-        return;
-      Given = File;
-      Run('RunAnswerFile', Focus);
-    });
-  }
+// A run answered by File, once the module has loaded, with the focus on
+// Focus afterwards; nothing while a run is under way. (The check's
+// reordered system runs through here too.)
+export function runFile(file, focusAfter) {
+  ready.then(() => {
+    if (busy())
+      return;
+    given = file;
+    run('RunAnswerFile', focusAfter);
+  });
+}
 
-  // The check's reordered system runs through here (convergence.js).
-  window.JacobiForm.RunFile = RunFile;
+// ------------------------------------------------- the run's operations
 
-  // ------------------------------------------------- the run's operations
-
+// The answer files' side of the run's operations.
+export const answerOperations = {
   // The given file's first Limit bytes.
-  Page.ReadAnswerFile = async (Limit) => {
-    const File = Given;
-    Given = null;
-    return new Uint8Array(await File.slice(0, Limit).arrayBuffer());
-  };
+  async readAnswerFile(limit) {
+    const file = given;
+    given = null;
+    return new Uint8Array(await file.slice(0, limit).arrayBuffer());
+  },
 
   // Downloads Bytes as the file "respostas.txt".
-  Page.SaveAnswerFile = (Bytes) => {
-    const Address = URL.createObjectURL(new Blob([Bytes], {type: 'text/plain'}));
-    const Link = document.createElement('a');
-    Link.href = Address;
-    Link.download = 'respostas.txt';
-    Link.hidden = true;
-    document.body.append(Link);
-    Link.click();
-    Link.remove();
+  saveAnswerFile(bytes) {
+    const address = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+    const link = document.createElement('a');
+    link.href = address;
+    link.download = 'respostas.txt';
+    link.hidden = true;
+    document.body.append(link);
+    link.click();
+    link.remove();
     // Long after the download has taken its copy.
-    setTimeout(() => URL.revokeObjectURL(Address), 60000);
-  };
+    setTimeout(() => URL.revokeObjectURL(address), 60000);
+  },
 
   // The last run took Count answers: "Salvar respostas" has something to
   // save once there is one.
-  Page.AnswersKept = (Count) => {
-    SaveAnswers.disabled = Count === 0;
-  };
+  answersKept(count) {
+    saveAnswers.disabled = count === 0;
+  },
+};
 
-  // ------------------------------------------------------- the commands
+// ------------------------------------------------------- the commands
 
-  OpenAnswers.addEventListener('click', () => AnswerFile.click());
-  AnswerFile.addEventListener('change', () => {
-    const [File] = AnswerFile.files;
-    // The same file may be chosen again.
-    AnswerFile.value = '';
-    if (File)
-      RunFile(File, OpenAnswers);
+openAnswers.addEventListener('click', () => answerFile.click());
+answerFile.addEventListener('change', () => {
+  const [file] = answerFile.files;
+  // The same file may be chosen again.
+  answerFile.value = '';
+  if (file)
+    runFile(file, openAnswers);
+});
+
+saveAnswers.addEventListener('click', () => run('SaveAnswers', saveAnswers));
+
+// An example's button runs its text (examples.js) and closes the list, as
+// Escape and a click elsewhere do.
+const examplesSummary = examplesList.querySelector('summary');
+for (const button of exampleButtons)
+  button.addEventListener('click', () => {
+    examplesList.open = false;
+    runFile(new Blob([examples[button.dataset.example]]), examplesSummary);
   });
+examplesList.addEventListener('keydown', (press) => {
+  if (press.key === 'Escape' && examplesList.open) {
+    examplesList.open = false;
+    examplesSummary.focus();
+  }
+});
+document.addEventListener('click', (click) => {
+  if (examplesList.open && !examplesList.contains(click.target))
+    examplesList.open = false;
+});
 
-  SaveAnswers.addEventListener('click', () => Run('SaveAnswers', SaveAnswers));
-
-  // An example's button runs its text (examples.js) and closes the list, as
-  // Escape and a click elsewhere do.
-  const ExamplesSummary = Examples.querySelector('summary');
-  for (const Button of ExampleButtons)
-    Button.addEventListener('click', () => {
-      Examples.open = false;
-      RunFile(new Blob([window.JacobiExamples[Button.dataset.example]]), ExamplesSummary);
-    });
-  Examples.addEventListener('keydown', (Event) => {
-    if (Event.key === 'Escape' && Examples.open) {
-      Examples.open = false;
-      ExamplesSummary.focus();
-    }
-  });
-  document.addEventListener('click', (Event) => {
-    if (Examples.open && !Examples.contains(Event.target))
-      Examples.open = false;
-  });
-
-  // A file dropped anywhere on the page is run: exactly one file, and not
-  // while a run is under way. The browser never opens it in the page's
-  // place; text dragged into the text area is inserted there as usual.
-  const CarriesFiles = (Event) => Event.dataTransfer !== null && Event.dataTransfer.types.includes('Files');
-  for (const Type of ['dragenter', 'dragover'])
-    document.addEventListener(Type, (Event) => {
-      if (!CarriesFiles(Event))
-        return;
-      Event.preventDefault();
-      Event.dataTransfer.dropEffect = Busy() ? 'none' : 'copy';
-    });
-  document.addEventListener('drop', (Event) => {
-    if (!CarriesFiles(Event))
+// A file dropped anywhere on the page is run: exactly one file, and not
+// while a run is under way. The browser never opens it in the page's
+// place; text dragged into the text area is inserted there as usual.
+const carriesFiles = (drag) => drag.dataTransfer !== null && drag.dataTransfer.types.includes('Files');
+for (const type of ['dragenter', 'dragover'])
+  document.addEventListener(type, (drag) => {
+    if (!carriesFiles(drag))
       return;
-    Event.preventDefault();
-    const Files = Event.dataTransfer.files;
-    if (Files.length === 1)
-      RunFile(Files[0]);
+    drag.preventDefault();
+    drag.dataTransfer.dropEffect = busy() ? 'none' : 'copy';
   });
+document.addEventListener('drop', (drag) => {
+  if (!carriesFiles(drag))
+    return;
+  drag.preventDefault();
+  const files = drag.dataTransfer.files;
+  if (files.length === 1)
+    runFile(files[0]);
+});
 
-  Loading.then(() => {
-    OpenAnswers.disabled = false;
-    for (const Button of ExampleButtons)
-      Button.disabled = false;
-  });
-})();
+ready.then(() => {
+  openAnswers.disabled = false;
+  for (const button of exampleButtons)
+    button.disabled = false;
+});

@@ -7,134 +7,134 @@
 // is kept; when the server does not answer in time, the newest build kept.
 'use strict';
 
-// This build: {id, files: {name: SHA-256}}.
-const Build = @JACOBI_BUILD@;
+// This build: {id, files: {name: SHA-256}}, written in by Stamp.cmake.
+const build = {/* @JACOBI_BUILD@ */};
 
 // How long a load waits for the server before it runs the build kept
 // (milliseconds); a new build goes on downloading for the next load.
-const TimeLimit = 3000;
+const timeLimit = 3000;
 // How long any request to the server may take.
-const RequestLimit = 30000;
+const requestLimit = 30000;
 
 // Each build in a cache of its own, complete once it holds Complete; the
 // id of the newest complete build in Newest.
-const Prefix = 'jacobi-page-';
-const Complete = 'complete';
-const Newest = 'jacobi-newest';
+const prefix = 'jacobi-page-';
+const complete = 'complete';
+const newest = 'jacobi-newest';
 
 // The build each page runs, by client id, so that all of a page's files
 // come from the build its index.html came from: {Id, Time}.
-const Pins = new Map();
+const pins = new Map();
 // How long a pin is kept for a page that is not (yet) open.
-const PinLimit = 60000;
+const pinLimit = 60000;
 
-function Within(Pending, Limit) {
-  return Promise.race([Pending, new Promise((_, Reject) => setTimeout(() => Reject(new Error('timeout')), Limit))]);
+function within(pending, limit) {
+  return Promise.race([pending, new Promise((_, reject) => setTimeout(() => reject(new Error('timeout')), limit))]);
 }
 
-function Fetch(Name) {
-  return fetch(new URL(Name, self.registration.scope), {cache: 'no-store', signal: AbortSignal.timeout(RequestLimit)});
+function fromServer(name) {
+  return fetch(new URL(name, self.registration.scope), {cache: 'no-store', signal: AbortSignal.timeout(requestLimit)});
 }
 
 // The build the server has now, from its service worker.
-async function ServerBuild() {
-  const Response = await Fetch('service-worker.js');
-  if (!Response.ok)
-    throw new Error(`service-worker.js: ${Response.status}`);
-  return JSON.parse(/^const Build = (.*);$/m.exec(await Response.text())[1]);
+async function serverBuild() {
+  const response = await fromServer('service-worker.js');
+  if (!response.ok)
+    throw new Error(`service-worker.js: ${response.status}`);
+  return JSON.parse(/^const build = (.*);$/m.exec(await response.text())[1]);
 }
 
-async function Sha256(Bytes) {
-  const Digest = new Uint8Array(await crypto.subtle.digest('SHA-256', Bytes));
-  return Array.from(Digest, (Byte) => Byte.toString(16).padStart(2, '0')).join('');
+async function sha256(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
 // Keeps every file of Wanted, downloaded and checked before any is stored,
 // the page's address (./) as its index.html; resolves with its id once the
 // build is complete and the newest.
-async function Keep(Wanted) {
-  const Cache = await caches.open(Prefix + Wanted.id);
-  if (!(await Cache.match(Complete))) {
-    const Names = Object.keys(Wanted.files);
-    const Files = await Promise.all(Names.map(async (Name) => {
-      const Answer = await Fetch(Name);
-      const Bytes = await Answer.arrayBuffer();
-      if (!Answer.ok || (await Sha256(Bytes)) !== Wanted.files[Name])
-        throw new Error(`${Name} is not the one of build ${Wanted.id}`);
+async function keep(wanted) {
+  const cache = await caches.open(prefix + wanted.id);
+  if (!(await cache.match(complete))) {
+    const names = Object.keys(wanted.files);
+    const files = await Promise.all(names.map(async (name) => {
+      const answer = await fromServer(name);
+      const bytes = await answer.arrayBuffer();
+      if (!answer.ok || (await sha256(bytes)) !== wanted.files[name])
+        throw new Error(`${name} is not the one of build ${wanted.id}`);
       // Served as never fresh, so that the browser's own caches ask this
       // worker each time instead of keeping a file of the build before.
-      const Fields = new Headers(Answer.headers);
-      Fields.set('Cache-Control', 'no-cache');
-      return [Name, new Response(Bytes, {status: Answer.status, statusText: Answer.statusText, headers: Fields})];
+      const fields = new Headers(answer.headers);
+      fields.set('Cache-Control', 'no-cache');
+      return [name, new Response(bytes, {status: answer.status, statusText: answer.statusText, headers: fields})];
     }));
-    for (const [Name, Response] of Files) {
-      const Address = new URL(Name, self.registration.scope);
-      if (Name === 'index.html')
-        await Cache.put(new URL('./', self.registration.scope), Response.clone());
-      await Cache.put(Address, Response);
+    for (const [name, response] of files) {
+      const address = new URL(name, self.registration.scope);
+      if (name === 'index.html')
+        await cache.put(new URL('./', self.registration.scope), response.clone());
+      await cache.put(address, response);
     }
-    await Cache.put(Complete, new Response(Wanted.id));
+    await cache.put(complete, new Response(wanted.id));
   }
-  await (await caches.open(Newest)).put(Complete, new Response(Wanted.id));
-  return Wanted.id;
+  await (await caches.open(newest)).put(complete, new Response(wanted.id));
+  return wanted.id;
 }
 
-async function NewestBuild() {
-  const Record = await (await caches.open(Newest)).match(Complete);
-  return Record ? Record.text() : null;
+async function newestBuild() {
+  const record = await (await caches.open(newest)).match(complete);
+  return record ? record.text() : null;
 }
 
 // Drops every build kept but the newest and those that open pages run.
-async function DropOldBuilds() {
-  const Keep = new Set([await NewestBuild()]);
-  const Living = new Set((await self.clients.matchAll({includeUncontrolled: true})).map((Client) => Client.id));
-  for (const [Client, Pin] of Pins) {
-    if (Living.has(Client) || performance.now() - Pin.Time < PinLimit)
-      Keep.add(Pin.Id);
+async function dropOldBuilds() {
+  const kept = new Set([await newestBuild()]);
+  const living = new Set((await self.clients.matchAll({includeUncontrolled: true})).map((client) => client.id));
+  for (const [client, pin] of pins) {
+    if (living.has(client) || performance.now() - pin.time < pinLimit)
+      kept.add(pin.id);
     else
-      Pins.delete(Client);
+      pins.delete(client);
   }
-  for (const Name of await caches.keys())
-    if (Name.startsWith('jacobi-page') && !Keep.has(Name.slice(Prefix.length)))
-      await caches.delete(Name);
+  for (const name of await caches.keys())
+    if (name.startsWith('jacobi-page') && !kept.has(name.slice(prefix.length)))
+      await caches.delete(name);
 }
 
-async function FromBuild(Id, Request) {
-  if (Id === null || Id === undefined)
+async function fromBuild(id, request) {
+  if (id === null || id === undefined)
     return null;
-  const Cache = await caches.open(Prefix + Id);
-  return (await Cache.match(Request, {ignoreSearch: true})) ?? null;
+  const cache = await caches.open(prefix + id);
+  return (await cache.match(request, {ignoreSearch: true})) ?? null;
 }
 
 // A load: the server's build when it is kept in time, else the newest kept.
-async function Load(Event) {
-  const Fresh = ServerBuild().then(Keep);
-  Event.waitUntil(Fresh.then(DropOldBuilds, () => {}));
-  const Id = await Within(Fresh, TimeLimit).catch(NewestBuild);
-  if (Id === null)
-    return fetch(Event.request);
-  Pins.set(Event.resultingClientId, {Id, Time: performance.now()});
-  return (await FromBuild(Id, Event.request)) ?? fetch(Event.request);
+async function load(event) {
+  const fresh = serverBuild().then(keep);
+  event.waitUntil(fresh.then(dropOldBuilds, () => {}));
+  const id = await within(fresh, timeLimit).catch(newestBuild);
+  if (id === null)
+    return fetch(event.request);
+  pins.set(event.resultingClientId, {id, time: performance.now()});
+  return (await fromBuild(id, event.request)) ?? fetch(event.request);
 }
 
 // A file of a page: from the build the page runs (a page this worker did
 // not load: the newest build), from the server when it is not kept.
-async function PageFile(Event) {
-  const Id = Pins.get(Event.clientId)?.Id ?? (await NewestBuild());
-  return (await FromBuild(Id, Event.request)) ?? fetch(Event.request);
+async function pageFile(event) {
+  const id = pins.get(event.clientId)?.id ?? (await newestBuild());
+  return (await fromBuild(id, event.request)) ?? fetch(event.request);
 }
 
-self.addEventListener('install', (Event) => {
-  Event.waitUntil(Keep(Build).then(() => self.skipWaiting()));
+self.addEventListener('install', (event) => {
+  event.waitUntil(keep(build).then(() => self.skipWaiting()));
 });
 
-self.addEventListener('activate', (Event) => {
-  Event.waitUntil(DropOldBuilds().then(() => self.clients.claim()));
+self.addEventListener('activate', (event) => {
+  event.waitUntil(dropOldBuilds().then(() => self.clients.claim()));
 });
 
-self.addEventListener('fetch', (Event) => {
-  const Request = Event.request;
-  if (Request.method !== 'GET' || new URL(Request.url).origin !== self.location.origin)
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin)
     return;
-  Event.respondWith(Request.mode === 'navigate' ? Load(Event) : PageFile(Event));
+  event.respondWith(request.mode === 'navigate' ? load(event) : pageFile(event));
 });

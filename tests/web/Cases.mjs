@@ -5,110 +5,110 @@ import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 // Where the programs are (scripts/test sets these).
-export const NativeConsole = process.env.JACOBI_NATIVE_CONSOLE;
-export const WasmConsole = process.env.JACOBI_WASM_CONSOLE;
-export const WebDir = process.env.JACOBI_WEB_DIR;
+export const nativeConsole = process.env.JACOBI_NATIVE_CONSOLE;
+export const wasmConsole = process.env.JACOBI_WASM_CONSOLE;
+export const webDir = process.env.JACOBI_WEB_DIR;
 
 // Runs a console (a native program, or a .js one under node) on Answers,
 // one per line, with Separator: its transcript, its error line and status.
-export function RunConsole(Program, Answers, Separator) {
-  return RunConsoleOn(Program, Answers.map((Answer) => Answer + '\n').join(''), Separator);
+export function runConsole(program, answers, separator) {
+  return runConsoleOn(program, answers.map((answer) => answer + '\n').join(''), separator);
 }
 
 // The same on Input, the bytes of an answer file (a string or a Buffer).
-export function RunConsoleOn(Program, Input, Separator) {
-  const Command = Program.endsWith('.js') ? [process.execPath, Program] : [Program];
-  const Result = spawnSync(Command[0], [...Command.slice(1), '--decimal-separator', Separator], {
-    input: Input,
+export function runConsoleOn(program, input, separator) {
+  const command = program.endsWith('.js') ? [process.execPath, program] : [program];
+  const result = spawnSync(command[0], [...command.slice(1), '--decimal-separator', separator], {
+    input: input,
     encoding: 'utf8',
     env: {...process.env, LC_ALL: 'C'},
     maxBuffer: 64 * 1024 * 1024,
   });
-  if (Result.error)
-    throw Result.error;
-  return {Out: Result.stdout, Err: Result.stderr, Status: Result.status};
+  if (result.error)
+    throw result.error;
+  return {out: result.stdout, err: result.stderr, status: result.status};
 }
 
-export const WorkedAnswers = ['2', '4', '1', '1', '2', '3', '2', '25', '0', '0', '0,0001'];
+export const workedAnswers = ['2', '4', '1', '1', '2', '3', '2', '25', '0', '0', '0,0001'];
 
 // The answers of the benchmarks' long runs, as a file's text: the system of
 // bench/order100-input.sh made for any order (a diagonal of 2n, the other
 // coefficients 0,k for k = i·j mod 97, B[i] = i, a zero initial guess and
 // tolerance 0). Held against the script itself at the first call.
-let LongRunChecked = false;
-export function LongRunAnswers(Order, Sweeps) {
-  const Lines = [String(Order)];
-  for (let I = 1; I <= Order; ++I) {
-    for (let J = 1; J <= Order; ++J)
-      Lines.push(I === J ? String(2 * Order) : `0,${(I * J) % 97}`);
-    Lines.push(String(I));
+let longRunChecked = false;
+export function longRunAnswers(order, sweeps) {
+  const lines = [String(order)];
+  for (let i = 1; i <= order; ++i) {
+    for (let j = 1; j <= order; ++j)
+      lines.push(i === j ? String(2 * order) : `0,${(i * j) % 97}`);
+    lines.push(String(i));
   }
-  Lines.push(String(Sweeps));
-  for (let I = 1; I <= Order; ++I)
-    Lines.push('0');
-  Lines.push('0');
-  const Text = Lines.join('\n') + '\n';
-  if (!LongRunChecked) {
-    LongRunChecked = true;
-    const Script = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'bench', 'order100-input.sh');
-    if (execFileSync(Script, [String(Sweeps)], {encoding: 'utf8'}) !== LongRunAnswers(100, Sweeps))
+  lines.push(String(sweeps));
+  for (let i = 1; i <= order; ++i)
+    lines.push('0');
+  lines.push('0');
+  const text = lines.join('\n') + '\n';
+  if (!longRunChecked) {
+    longRunChecked = true;
+    const script = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'bench', 'order100-input.sh');
+    if (execFileSync(script, [String(sweeps)], {encoding: 'utf8'}) !== longRunAnswers(100, sweeps))
       throw new Error('the answers differ from bench/order100-input.sh');
   }
-  return Text;
+  return text;
 }
 
 // A small deterministic generator (xorshift), so that every run of the
 // tests sees the same cases.
 export class TRandom {
-  constructor(Seed) {
-    this.State = BigInt(Seed) | 1n;
+  constructor(seed) {
+    this.state = BigInt(seed) | 1n;
   }
-  Next() {
-    let X = this.State;
-    X ^= (X << 13n) & 0xffffffffffffffffn;
-    X ^= X >> 7n;
-    X ^= (X << 17n) & 0xffffffffffffffffn;
-    this.State = X;
-    return Number(X >> 11n) / 2 ** 53;
+  next() {
+    let x = this.state;
+    x ^= (x << 13n) & 0xffffffffffffffffn;
+    x ^= x >> 7n;
+    x ^= (x << 17n) & 0xffffffffffffffffn;
+    this.state = x;
+    return Number(x >> 11n) / 2 ** 53;
   }
-  Below(Limit) {
-    return Math.floor(this.Next() * Limit);
+  below(limit) {
+    return Math.floor(this.next() * limit);
   }
 }
 
 // A real answer as a user types it: a few digits, sometimes a sign, a
 // fraction with the separator or an exponent.
-function RealAnswer(Random, Magnitude, Separator) {
-  const Value = (Random.Next() * 2 - 1) * Magnitude;
-  switch (Random.Below(5)) {
+function realAnswer(random, magnitude, separator) {
+  const value = (random.next() * 2 - 1) * magnitude;
+  switch (random.below(5)) {
     case 0:
-      return String(Math.round(Value));
+      return String(Math.round(value));
     case 1:
-      return Value.toExponential(Random.Below(4)).replace('.', Separator);
+      return value.toExponential(random.below(4)).replace('.', separator);
     default:
-      return Value.toFixed(Random.Below(5)).replace('.', Separator);
+      return value.toFixed(random.below(5)).replace('.', separator);
   }
 }
 
 // The answers of one run of order 1 to MaxOrder: mostly diagonally
 // dominant systems that converge, some that do not (they may end with an
 // overflow), some with a zero on the diagonal.
-export function GeneratedAnswers(Random, MaxOrder, Separator) {
-  const Order = 1 + Random.Below(MaxOrder);
-  const Dominant = Random.Below(5) !== 0;
-  const Answers = [String(Order)];
-  for (let I = 1; I <= Order; ++I) {
-    for (let J = 1; J <= Order; ++J) {
-      if (I === J)
-        Answers.push(Dominant ? String(Order * 10 + 1 + Random.Below(50)) : RealAnswer(Random, 10, Separator));
+export function generatedAnswers(random, maxOrder, separator) {
+  const order = 1 + random.below(maxOrder);
+  const dominant = random.below(5) !== 0;
+  const answers = [String(order)];
+  for (let i = 1; i <= order; ++i) {
+    for (let j = 1; j <= order; ++j) {
+      if (i === j)
+        answers.push(dominant ? String(order * 10 + 1 + random.below(50)) : realAnswer(random, 10, separator));
       else
-        Answers.push(RealAnswer(Random, 10, Separator));
+        answers.push(realAnswer(random, 10, separator));
     }
-    Answers.push(RealAnswer(Random, 100, Separator));
+    answers.push(realAnswer(random, 100, separator));
   }
-  Answers.push(String(1 + Random.Below(Dominant ? 200 : 2000)));
-  for (let I = 1; I <= Order; ++I)
-    Answers.push(Random.Below(2) === 0 ? '0' : RealAnswer(Random, 5, Separator));
-  Answers.push(`1e-${1 + Random.Below(15)}`);
-  return Answers;
+  answers.push(String(1 + random.below(dominant ? 200 : 2000)));
+  for (let i = 1; i <= order; ++i)
+    answers.push(random.below(2) === 0 ? '0' : realAnswer(random, 5, separator));
+  answers.push(`1e-${1 + random.below(15)}`);
+  return answers;
 }

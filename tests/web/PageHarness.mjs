@@ -13,11 +13,11 @@ import {after, before} from 'node:test';
 
 import puppeteer from 'puppeteer-core';
 
-import {WebDir} from './Cases.mjs';
+import {webDir} from './Cases.mjs';
 
 // ------------------------------------------------------------ the server
 
-const Types = {
+const types = {
   '.html': 'text/html; charset=utf-8',
   '.css': 'text/css',
   '.js': 'text/javascript',
@@ -32,59 +32,59 @@ const Types = {
 // Cache-Control, which lets the browser's HTTP cache keep them for days.
 // Server.Dir is the folder served, which a test may change (a new version
 // deployed); a request whose path Server.Hang(Path) accepts is never
-// answered (a server that hangs). Server.Address is the page's address.
-export function Serve(Dir = WebDir) {
-  assert.ok(Dir, 'JACOBI_WEB_DIR names the built page');
-  const Modified = new Date(Date.now() - 30 * 24 * 3600 * 1000).toUTCString();
-  const Server = createServer((Request, Response) => {
-    let Path = decodeURIComponent(new URL(Request.url, 'http://localhost').pathname);
-    if (Server.Hang(Path))
+// answered (a server that hangs). Server.Url is the page's address.
+export function serve(dir = webDir) {
+  assert.ok(dir, 'JACOBI_WEB_DIR names the built page');
+  const modified = new Date(Date.now() - 30 * 24 * 3600 * 1000).toUTCString();
+  const server = createServer((request, response) => {
+    let path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (server.hang(path))
       return;
-    if (Path.endsWith('/'))
-      Path += 'index.html';
-    const File = normalize(join(Server.Dir, Path));
-    if (!File.startsWith(normalize(Server.Dir))) {
-      Response.writeHead(403).end();
+    if (path.endsWith('/'))
+      path += 'index.html';
+    const file = normalize(join(server.dir, path));
+    if (!file.startsWith(normalize(server.dir))) {
+      response.writeHead(403).end();
       return;
     }
     try {
-      const Body = readFileSync(File);
-      Response.writeHead(200, {'Content-Type': Types[extname(File)] ?? 'application/octet-stream', 'Last-Modified': Modified})
-        .end(Body);
+      const body = readFileSync(file);
+      response.writeHead(200, {'Content-Type': types[extname(file)] ?? 'application/octet-stream', 'Last-Modified': modified})
+        .end(body);
     } catch {
-      Response.writeHead(404).end();
+      response.writeHead(404).end();
     }
   });
-  Server.Dir = Dir;
-  Server.Hang = () => false;
-  return new Promise((Resolve) => Server.listen(0, '127.0.0.1', () => {
-    Server.Address = `http://127.0.0.1:${Server.address().port}/`;
-    Resolve(Server);
+  server.dir = dir;
+  server.hang = () => false;
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    server.url = `http://127.0.0.1:${server.address().port}/`;
+    resolve(server);
   }));
 }
 
 // ------------------------------------------------------------ the browser
 
 // Debian's Chromium, headless, in a fresh profile, with a language.
-export async function Launch(Language) {
-  const Profile = mkdtempSync(join(tmpdir(), 'jacobi-chromium-'));
-  const Browser = await puppeteer.launch({
+export async function launch(language) {
+  const profile = mkdtempSync(join(tmpdir(), 'jacobi-chromium-'));
+  const browser = await puppeteer.launch({
     executablePath: process.env.JACOBI_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
-    userDataDir: Profile,
+    userDataDir: profile,
     // An order-100 run in the benchmark takes minutes.
     protocolTimeout: 900000,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', `--lang=${Language}`],
-    env: {...process.env, LANGUAGE: Language.replace('-', '_'), LANG: 'C.UTF-8'},
+           '--disable-component-update', '--disable-sync', `--lang=${language}`],
+    env: {...process.env, LANGUAGE: language.replace('-', '_'), LANG: 'C.UTF-8'},
   });
-  Browser.Profile = Profile;
-  return Browser;
+  browser.profile = profile;
+  return browser;
 }
 
-export async function Close(Browser) {
-  await Browser.close();
-  rmSync(Browser.Profile, {recursive: true, force: true});
+export async function closeBrowser(browser) {
+  await browser.close();
+  rmSync(browser.profile, {recursive: true, force: true});
 }
 
 // ------------------------------------------------------------ a page
@@ -94,74 +94,84 @@ export async function Close(Browser) {
 // security policy (window.Violations), the questions asked
 // (window.Questions), the error boxes shown (window.Errors) and the runs
 // begun and ended (window.Runs: the form made inert and usable again).
-export async function NewPage(Browser, Viewport = {width: 1024, height: 700}) {
-  const Page = await Browser.newPage();
-  await Page.setViewport(Viewport);
-  Page.Requests = [];
-  Page.on('request', (Request) => Page.Requests.push(Request.url()));
-  await Page.evaluateOnNewDocument(() => {
-    window.Violations = [];
-    document.addEventListener('securitypolicyviolation', (Event) =>
-      window.Violations.push(`${Event.violatedDirective} ${Event.blockedURI}`));
-    window.Questions = 0;
-    document.addEventListener('focusin', (Event) => {
-      if (Event.target.id === 'Edit')
-        ++window.Questions;
+export async function newPage(browser, size = {width: 1024, height: 700}) {
+  const page = await browser.newPage();
+  await page.setViewport(size);
+  page.requests = [];
+  page.on('request', (request) => page.requests.push(request.url()));
+  await page.evaluateOnNewDocument(() => {
+    window.violations = [];
+    document.addEventListener('securitypolicyviolation', (e) =>
+      window.violations.push(`${e.violatedDirective} ${e.blockedURI}`));
+    window.questions = 0;
+    document.addEventListener('focusin', (e) => {
+      if (e.target.id === 'Edit')
+        ++window.questions;
     });
-    window.Errors = 0;
-    window.Runs = {Begun: 0, Ended: 0};
+    window.errors = 0;
+    window.runs = {begun: 0, ended: 0};
     document.addEventListener('DOMContentLoaded', () => {
-      new MutationObserver((Records) => {
-        for (const Record of Records)
-          ++window.Runs[Record.oldValue === null ? 'Begun' : 'Ended'];
+      new MutationObserver((records) => {
+        for (const record of records)
+          ++window.runs[record.oldValue === null ? 'begun' : 'ended'];
       }).observe(document.getElementById('Form1'), {attributeFilter: ['inert'], attributeOldValue: true});
-      new MutationObserver((Records) => {
-        for (const Record of Records)
-          window.Errors += Record.oldValue === null ? 1 : 0;
+      new MutationObserver((records) => {
+        for (const record of records)
+          window.errors += record.oldValue === null ? 1 : 0;
       }).observe(document.getElementById('ErrorBox'), {attributeFilter: ['open'], attributeOldValue: true});
     });
   });
-  return Page;
+  return page;
 }
 
 // Waits until the page at its address is ready for a run: the module
-// loaded, the form's and the answer files' commands usable.
-export async function Ready(Page) {
-  await Page.waitForSelector('#Button2:not([disabled])');
-  await Page.waitForSelector('#OpenAnswers:not([disabled])');
+// loaded, the form's and the answer files' commands usable. Then the
+// page's own modules that the tests look into are window.Parts: Section,
+// what the section holds (convergence/section.js's forTests); RunFile, a
+// run of an answer file (answers.js); Busy, whether a run is under way
+// (form.js).
+export async function ready(page) {
+  await page.waitForSelector('#Button2:not([disabled])');
+  await page.waitForSelector('#OpenAnswers:not([disabled])');
+  await page.evaluate(async () => {
+    const load = (path) => import(new URL(path, document.baseURI).href);
+    const [section, answers, form] = await Promise.all([load('convergence/section.js'), load('answers.js'),
+                                                        load('form.js')]);
+    window.parts = {section: section.forTests, runFile: answers.runFile, busy: form.busy};
+  });
 }
 
 // A page of Browser at Address, as NewPage makes it, loaded and ready;
 // Prepare(Page) comes before it loads.
-export async function OpenPage(Browser, Address, {Viewport, Prepare} = {}) {
-  const Page = await NewPage(Browser, Viewport);
-  if (Prepare)
-    await Prepare(Page);
-  await Page.goto(Address, {waitUntil: 'load'});
-  await Ready(Page);
-  return Page;
+export async function openPage(browser, address, {viewport: size, prepare} = {}) {
+  const page = await newPage(browser, size);
+  if (prepare)
+    await prepare(page);
+  await page.goto(address, {waitUntil: 'load'});
+  await ready(page);
+  return page;
 }
 
 // A suite's server, browser in Language and page (OpenPage's, unless
 // Options.Page is false), made before its tests and closed after them:
 // the fields of the object returned. Options.Prepare(Browser, Server) comes
 // before the page is opened.
-export function UsePage(Language, {Page = true, Prepare} = {}) {
-  const Fixture = {Server: null, Browser: null, Page: null};
+export function usePage(language, {page: page = true, prepare} = {}) {
+  const fixture = {server: null, browser: null, page: null};
   before(async () => {
-    Fixture.Server = await Serve();
-    Fixture.Browser = await Launch(Language);
-    if (Prepare)
-      await Prepare(Fixture.Browser, Fixture.Server);
-    if (Page)
-      Fixture.Page = await OpenPage(Fixture.Browser, Fixture.Server.Address);
+    fixture.server = await serve();
+    fixture.browser = await launch(language);
+    if (prepare)
+      await prepare(fixture.browser, fixture.server);
+    if (page)
+      fixture.page = await openPage(fixture.browser, fixture.server.url);
   });
   after(async () => {
-    await Close(Fixture.Browser);
-    Fixture.Server.close();
-    Fixture.Server.closeAllConnections();
+    await closeBrowser(fixture.browser);
+    fixture.server.close();
+    fixture.server.closeAllConnections();
   });
-  return Fixture;
+  return fixture;
 }
 
 // ------------------------------------------------------------ what it shows
@@ -170,58 +180,58 @@ export function UsePage(Language, {Page = true, Prepare} = {}) {
 // input dialog's prompt, the error box's text), the focused element, the
 // transcript, whether the form takes no input; and what NewPage counts.
 // Kept as Page.Shown, what Settled waits for a change from.
-export async function State(Page) {
-  Page.Shown = await Page.evaluate(() => {
-    const Open = [...document.querySelectorAll('dialog')].find((Dialog) => Dialog.open);
+export async function state(page) {
+  page.shown = await page.evaluate(() => {
+    const shownDialog = [...document.querySelectorAll('dialog')].find((dialog) => dialog.open);
     return {
-      Dialog: Open?.id ?? null,
-      Caption: Open?.querySelector('.caption')?.textContent ?? null,
-      Prompt: Open?.id === 'InputDialog' ? document.getElementById('Prompt').textContent : null,
-      Text: Open?.id === 'ErrorBox' ? document.getElementById('ErrorText').textContent : null,
-      Focus: document.activeElement?.id ?? null,
-      Memo: document.getElementById('Memo1').value,
-      Busy: document.getElementById('Form1').inert,
-      Runs: {...window.Runs},
-      Asked: window.Questions,
-      Errors: window.Errors,
+      dialog: shownDialog?.id ?? null,
+      caption: shownDialog?.querySelector('.caption')?.textContent ?? null,
+      prompt: shownDialog?.id === 'InputDialog' ? document.getElementById('Prompt').textContent : null,
+      text: shownDialog?.id === 'ErrorBox' ? document.getElementById('ErrorText').textContent : null,
+      focus: document.activeElement?.id ?? null,
+      memo: document.getElementById('Memo1').value,
+      busy: document.getElementById('Form1').inert,
+      runs: {...window.runs},
+      asked: window.questions,
+      errors: window.errors,
     };
   });
-  return Page.Shown;
+  return page.shown;
 }
 
 // Waits until the page, since it showed Since (a State; by default the
 // last one read), asks a question, shows the error box or ends a run;
 // resolves with what it shows then.
-const Unread = {Asked: 0, Errors: 0, Runs: {Begun: 0, Ended: 0}};
-export async function Settled(Page, Since = Page.Shown ?? Unread) {
-  await Page.waitForFunction((Since) => window.Questions > Since.Asked || window.Errors > Since.Errors ||
-                                        window.Runs.Ended > Since.Runs.Ended, {}, Since);
-  return State(Page);
+const unread = {asked: 0, errors: 0, runs: {begun: 0, ended: 0}};
+export async function settled(page, since = page.shown ?? unread) {
+  await page.waitForFunction((sinceInPage) => window.questions > sinceInPage.asked || window.errors > sinceInPage.errors ||
+                                        window.runs.ended > sinceInPage.runs.ended, {}, since);
+  return state(page);
 }
 
 // Clicks the visible button (or summary) that shows Label.
-export async function ClickButton(Page, Label) {
-  for (const Button of await Page.$$(`xpath/.//button[normalize-space(.)="${Label}"] | .//summary[.="${Label}"]`)) {
-    if (await Button.evaluate((Shown) => Shown.checkVisibility())) {
-      await Button.click();
+export async function clickButton(page, label) {
+  for (const button of await page.$$(`xpath/.//button[normalize-space(.)="${label}"] | .//summary[.="${label}"]`)) {
+    if (await button.evaluate((shown) => shown.checkVisibility())) {
+      await button.click();
       return;
     }
   }
-  assert.fail(`no button "${Label}" is shown`);
+  assert.fail(`no button "${label}" is shown`);
 }
 
 // ------------------------------------------------------------ runs
 
 // Gives the question shown Answer: typed, then Return; null presses
 // Cancel, "<Escape>" the Escape key.
-async function Give(Page, Answer) {
-  if (Answer === null) {
-    await Page.click('#Cancel');
-  } else if (Answer === '<Escape>') {
-    await Page.keyboard.press('Escape');
+async function give(page, answer) {
+  if (answer === null) {
+    await page.click('#Cancel');
+  } else if (answer === '<Escape>') {
+    await page.keyboard.press('Escape');
   } else {
-    await Page.keyboard.type(Answer);
-    await Page.keyboard.press('Enter');
+    await page.keyboard.type(answer);
+    await page.keyboard.press('Enter');
   }
 }
 
@@ -229,51 +239,51 @@ async function Give(Page, Answer) {
 // (as Give does), the edit box focused for each, until the page shows
 // something else. What it shows then (the error box is left open) and the
 // questions asked, each as its caption and prompt.
-export async function TypeRun(Page, Answers) {
-  let Shown = await State(Page);
-  await ClickButton(Page, 'Executar');
-  const Asked = [];
-  Shown = await Settled(Page, Shown);
-  for (const Answer of Answers) {
-    if (Shown.Dialog !== 'InputDialog')
+export async function typeRun(page, answers) {
+  let shown = await state(page);
+  await clickButton(page, 'Executar');
+  const asked = [];
+  shown = await settled(page, shown);
+  for (const answer of answers) {
+    if (shown.dialog !== 'InputDialog')
       break;
-    assert.equal(Shown.Focus, 'Edit');
-    Asked.push([Shown.Caption, Shown.Prompt]);
-    await Give(Page, Answer);
-    Shown = await Settled(Page, Shown);
+    assert.equal(shown.focus, 'Edit');
+    asked.push([shown.caption, shown.prompt]);
+    await give(page, answer);
+    shown = await settled(page, shown);
   }
-  return {Shown, Asked};
+  return {shown, asked};
 }
 
 // The run that Act begins, to its end: each question answered with the
 // next of Typed (as Give does), the error box closed with Return. The
 // transcript, the error box's text ('' when none), the questions asked,
 // the focus at the end and the runs begun.
-export async function RunOf(Page, Act, Typed = []) {
-  const Before = await State(Page);
-  await Act();
-  let Shown = await Settled(Page, Before);
-  for (const Answer of Typed) {
-    if (Shown.Dialog !== 'InputDialog')
+export async function runOf(page, act, typed = []) {
+  const earlier = await state(page);
+  await act();
+  let shown = await settled(page, earlier);
+  for (const answer of typed) {
+    if (shown.dialog !== 'InputDialog')
       break;
-    await Give(Page, Answer);
-    Shown = await Settled(Page, Shown);
+    await give(page, answer);
+    shown = await settled(page, shown);
   }
-  let Error = '';
-  if (Shown.Dialog === 'ErrorBox') {
-    Error = Shown.Text;
-    assert.equal(Shown.Focus, 'ErrorOK');
-    await Page.keyboard.press('Enter');
-    Shown = await Settled(Page, Shown);
+  let error = '';
+  if (shown.dialog === 'ErrorBox') {
+    error = shown.text;
+    assert.equal(shown.focus, 'ErrorOK');
+    await page.keyboard.press('Enter');
+    shown = await settled(page, shown);
   }
-  assert.equal(Shown.Dialog, null);
-  assert.equal(Shown.Busy, false);
-  return {Memo: Shown.Memo, Error, Asked: Shown.Asked - Before.Asked, Focus: Shown.Focus,
-          Runs: Shown.Runs.Begun - Before.Runs.Begun};
+  assert.equal(shown.dialog, null);
+  assert.equal(shown.busy, false);
+  return {memo: shown.memo, error, asked: shown.asked - earlier.asked, focus: shown.focus,
+          runs: shown.runs.begun - earlier.runs.begun};
 }
 
 // "Executar" answered as a user does, to the run's end (RunOf).
-export const AnswerRun = (Page, Answers) => RunOf(Page, () => ClickButton(Page, 'Executar'), Answers);
+export const answerRun = (page, answers) => runOf(page, () => clickButton(page, 'Executar'), answers);
 
 // A whole run answered by a script inside the page, as fast as the page
 // asks: each answer set into the edit box and confirmed the moment its
@@ -281,41 +291,41 @@ export const AnswerRun = (Page, Answers) => RunOf(Page, () => ClickButton(Page, 
 // trip to the browser for each answer: the benchmarks time the page, not
 // that. Resolves with the time from the last answer to the run's end (the
 // sweeps and the result lines), in milliseconds.
-export function AnswerInPage(Page, Answers) {
-  return Page.evaluate((Answers) => new Promise((Resolve) => {
-    const Edit = document.getElementById('Edit');
-    const Form = document.getElementById('Form1');
-    let Next = 0;
-    let LastAnswer = 0;
+export function answerInPage(page, answers) {
+  return page.evaluate((answersInPage) => new Promise((resolve) => {
+    const edit = document.getElementById('Edit');
+    const form = document.getElementById('Form1');
+    let next = 0;
+    let lastAnswer = 0;
     // After the question's own set-up (its default text selected).
-    const Answer = () => queueMicrotask(() => {
-      Edit.value = Answers[Next++];
-      if (Next === Answers.length) {
-        Edit.removeEventListener('focus', Answer);
-        LastAnswer = performance.now();
+    const answer = () => queueMicrotask(() => {
+      edit.value = answersInPage[next++];
+      if (next === answersInPage.length) {
+        edit.removeEventListener('focus', answer);
+        lastAnswer = performance.now();
       }
-      Edit.form.requestSubmit();
+      edit.form.requestSubmit();
     });
-    Edit.addEventListener('focus', Answer);
-    const End = new MutationObserver(() => {
-      if (!Form.inert && LastAnswer > 0) {
-        End.disconnect();
-        Resolve(performance.now() - LastAnswer);
+    edit.addEventListener('focus', answer);
+    const end = new MutationObserver(() => {
+      if (!form.inert && lastAnswer > 0) {
+        end.disconnect();
+        resolve(performance.now() - lastAnswer);
       }
     });
-    End.observe(Form, {attributes: true, attributeFilter: ['inert']});
+    end.observe(form, {attributes: true, attributeFilter: ['inert']});
     document.getElementById('Button2').click();
-  }), Answers);
+  }), answers);
 }
 
 // ------------------------------------------------------------ accessibility
 
-const Axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 // axe-core's violations on the page as it is now (contrast among them).
-export async function AxeViolations(Page) {
-  if (!(await Page.evaluate(() => 'axe' in window)))
-    await Page.evaluate(Axe);
-  return Page.evaluate(async () => (await window.axe.run(document)).violations.map(
-    (Violation) => `${Violation.id}: ${Violation.nodes.map((Node) => Node.target.join(' ')).join(', ')}`));
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => 'axe' in window)))
+    await page.evaluate(axe);
+  return page.evaluate(async () => (await window.axe.run(document)).violations.map(
+    (violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
 }

@@ -13,98 +13,98 @@ import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {cpus, tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {Close, Launch, OpenPage, Serve} from './PageHarness.mjs';
-import {LongRunAnswers} from './Cases.mjs';
+import {closeBrowser, launch, openPage, serve} from './PageHarness.mjs';
+import {longRunAnswers} from './Cases.mjs';
 
-const Runs = [
-  {Order: 10, Sweeps: 1000000},
-  {Order: 30, Sweeps: 200000},
-  {Order: 100, Sweeps: 20000},
+const runs = [
+  {order: 10, sweeps: 1000000},
+  {order: 30, sweeps: 200000},
+  {order: 100, sweeps: 20000},
 ];
 
-const Server = await Serve();
-const Browser = await Launch('pt-BR');
-const Page = await OpenPage(Browser, Server.Address, {Viewport: {width: 1280, height: 900}});
-const Folder = mkdtempSync(join(tmpdir(), 'jacobi-history-'));
-const Ms = (Value) => `${Value.toFixed(0)} ms`;
+const server = await serve();
+const browser = await launch('pt-BR');
+const page = await openPage(browser, server.url, {viewport: {width: 1280, height: 900}});
+const folder = mkdtempSync(join(tmpdir(), 'jacobi-history-'));
+const ms = (value) => `${value.toFixed(0)} ms`;
 console.log(`== ${cpus()[0].model}, ${cpus().length} processors; node ${process.version}`);
 console.log('order    sweeps  run sweeps   history  history/run   methods  methods/run  longest task  longest frame gap');
 
-for (const Run of Runs) {
+for (const run of runs) {
   // Step 1: the run, from an answer file, the section closed.
-  const File = join(Folder, `order-${Run.Order}.txt`);
-  writeFileSync(File, LongRunAnswers(Run.Order, Run.Sweeps));
-  await Page.evaluate(() => {
+  const file = join(folder, `order-${run.order}.txt`);
+  writeFileSync(file, longRunAnswers(run.order, run.sweeps));
+  await page.evaluate(() => {
     document.getElementById('Convergence').open = false;
     performance.clearMeasures('Sweeps');
   });
-  const [Chooser] = await Promise.all([Page.waitForFileChooser(), Page.click('#OpenAnswers')]);
-  await Chooser.accept([File]);
-  await Page.waitForFunction(() => performance.getEntriesByName('Sweeps', 'measure').length > 0 &&
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#OpenAnswers')]);
+  await chooser.accept([file]);
+  await page.waitForFunction(() => performance.getEntriesByName('Sweeps', 'measure').length > 0 &&
                                    !document.getElementById('Form1').inert,
                              {timeout: 0, polling: 50});
-  const RunTime = await Page.evaluate(() => performance.getEntriesByName('Sweeps', 'measure')[0].duration);
+  const runTime = await page.evaluate(() => performance.getEntriesByName('Sweeps', 'measure')[0].duration);
 
   // Step 2: the section opened, watched for long tasks and frame gaps.
-  const Opened = await Page.evaluate(() => new Promise((Resolve) => {
-    window.LongestTask = 0;
-    new PerformanceObserver((List) => {
-      for (const Entry of List.getEntries())
-        window.LongestTask = Math.max(window.LongestTask, Entry.duration);
+  const opened = await page.evaluate(() => new Promise((resolve) => {
+    window.longestTask = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries())
+        window.longestTask = Math.max(window.longestTask, entry.duration);
     }).observe({type: 'longtask', buffered: false});
-    let LongestGap = 0;
-    let Last = performance.now();
-    const Start = Last;
-    let History;
-    const Frame = (Now) => {
-      LongestGap = Math.max(LongestGap, Now - Last);
-      Last = Now;
-      if (History === undefined && window.JacobiConvergence.Current() &&
+    let longestGap = 0;
+    let last = performance.now();
+    const start = last;
+    let historyTime;
+    const frame = (now) => {
+      longestGap = Math.max(longestGap, now - last);
+      last = now;
+      if (historyTime === undefined && window.parts.section.current() &&
           document.getElementById('HistoryStatus').textContent === '')
-        History = performance.now() - Start;
-      if (History !== undefined && window.JacobiConvergence.Methods().State === 'done')
-        Resolve({Time: History, Methods: performance.now() - Start, LongestGap, LongestTask: window.LongestTask});
+        historyTime = performance.now() - start;
+      if (historyTime !== undefined && window.parts.section.methods().state === 'done')
+        resolve({time: historyTime, methods: performance.now() - start, longestGap, longestTask: window.longestTask});
       else
-        requestAnimationFrame(Frame);
+        requestAnimationFrame(frame);
     };
     document.getElementById('Convergence').open = true;
-    requestAnimationFrame(Frame);
+    requestAnimationFrame(frame);
   }));
-  console.log(`${String(Run.Order).padStart(5)} ${String(Run.Sweeps).padStart(9)} ` +
-              `${Ms(RunTime).padStart(11)} ${Ms(Opened.Time).padStart(9)} ` +
-              `${(Opened.Time / RunTime).toFixed(2).padStart(11)}x ${Ms(Opened.Methods).padStart(9)} ` +
-              `${(Opened.Methods / RunTime).toFixed(2).padStart(11)}x ${Ms(Opened.LongestTask).padStart(13)} ` +
-              `${Ms(Opened.LongestGap).padStart(18)}`);
+  console.log(`${String(run.order).padStart(5)} ${String(run.sweeps).padStart(9)} ` +
+              `${ms(runTime).padStart(11)} ${ms(opened.time).padStart(9)} ` +
+              `${(opened.time / runTime).toFixed(2).padStart(11)}x ${ms(opened.methods).padStart(9)} ` +
+              `${(opened.methods / runTime).toFixed(2).padStart(11)}x ${ms(opened.longestTask).padStart(13)} ` +
+              `${ms(opened.longestGap).padStart(18)}`);
 }
-rmSync(Folder, {recursive: true, force: true});
+rmSync(folder, {recursive: true, force: true});
 
 // Step 3: every page of the table, then the table scrolled to its far corner.
-const Paged = await Page.evaluate(() => new Promise((Resolve) => {
-  window.LongestTask = 0;
-  const Next = document.getElementById('NextRows');
-  const Frame = document.querySelector('#Convergence .table-frame');
-  let Pages = 1;
-  let LongestGap = 0;
-  let Last = performance.now();
-  const Start = Last;
-  const Step = (Now) => {
-    LongestGap = Math.max(LongestGap, Now - Last);
-    Last = Now;
-    if (!Next.disabled) {
-      Next.click();
-      ++Pages;
-    } else if (Frame.scrollTop + Frame.clientHeight < Frame.scrollHeight || Frame.scrollLeft + Frame.clientWidth < Frame.scrollWidth) {
-      Frame.scrollBy(400, 200);
+const paged = await page.evaluate(() => new Promise((resolve) => {
+  window.longestTask = 0;
+  const next = document.getElementById('NextRows');
+  const frame = document.querySelector('#Convergence .table-frame');
+  let pages = 1;
+  let longestGap = 0;
+  let last = performance.now();
+  const start = last;
+  const step = (now) => {
+    longestGap = Math.max(longestGap, now - last);
+    last = now;
+    if (!next.disabled) {
+      next.click();
+      ++pages;
+    } else if (frame.scrollTop + frame.clientHeight < frame.scrollHeight || frame.scrollLeft + frame.clientWidth < frame.scrollWidth) {
+      frame.scrollBy(400, 200);
     } else {
-      Resolve({Pages, Time: performance.now() - Start, LongestGap, LongestTask: window.LongestTask,
-               Cells: document.querySelectorAll('#HistoryTable td, #HistoryTable th').length});
+      resolve({pages, time: performance.now() - start, longestGap, longestTask: window.longestTask,
+               cells: document.querySelectorAll('#HistoryTable td, #HistoryTable th').length});
       return;
     }
-    requestAnimationFrame(Step);
+    requestAnimationFrame(step);
   };
-  requestAnimationFrame(Step);
+  requestAnimationFrame(step);
 }));
 
-await Close(Browser);
-Server.close();
-console.log(`${Paged.Pages} pages of the table and scrolled  ${Ms(Paged.Time)}; longest task ${Ms(Paged.LongestTask)}, longest frame gap ${Ms(Paged.LongestGap)}; ${Paged.Cells} cells in the page at once`);
+await closeBrowser(browser);
+server.close();
+console.log(`${paged.pages} pages of the table and scrolled  ${ms(paged.time)}; longest task ${ms(paged.longestTask)}, longest frame gap ${ms(paged.longestGap)}; ${paged.cells} cells in the page at once`);

@@ -4,58 +4,58 @@
 // empty text area and into one that already holds 10,000 lines. Medians
 // over every answer of 20 runs.
 //   JACOBI_WEB_DIR=... node tests/web/dialog.bench.mjs
-import {Close, Launch, OpenPage, Serve} from './PageHarness.mjs';
-import {WorkedAnswers} from './Cases.mjs';
+import {closeBrowser, launch, openPage, serve} from './PageHarness.mjs';
+import {workedAnswers} from './Cases.mjs';
 
-const Median = (Times) => [...Times].sort((A, B) => A - B)[Math.floor(Times.length / 2)];
+const median = (times) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
 
 // Types Runs runs of the worked example below Lines lines; the times from
 // each Return to the next edit box's focus and to the next frame.
-async function TimeDialogs(Page, Lines, Runs) {
-  await Page.evaluate((Lines) => {
-    const Memo = document.getElementById('Memo1');
-    Memo.value = Array.from({length: Lines}, (_, Line) => `x[${Line % 100 + 1}]= ${Line}`).join('\n') + (Lines ? '\n' : '');
-    window.Focus = [];
-    window.Painted = [];
-    let Return = null;
-    document.addEventListener('keydown', (Event) => {
-      if (Event.key === 'Enter')
-        Return = Event.timeStamp;
+async function timeDialogs(page, lines, runs) {
+  await page.evaluate((linesInPage) => {
+    const memo = document.getElementById('Memo1');
+    memo.value = Array.from({length: linesInPage}, (_, line) => `x[${line % 100 + 1}]= ${line}`).join('\n') + (linesInPage ? '\n' : '');
+    window.focus = [];
+    window.painted = [];
+    let returnValue = null;
+    document.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter')
+        returnValue = e.timeStamp;
     }, true);
     // The last answer's Return leads to the sweeps, not to a dialog.
     document.getElementById('Button2').addEventListener('mousedown', () => {
-      Return = null;
+      returnValue = null;
     });
     document.getElementById('Edit').addEventListener('focus', () => {
-      if (Return === null)
+      if (returnValue === null)
         return;
-      const Start = Return;
-      Return = null;
-      window.Focus.push(performance.now() - Start);
-      requestAnimationFrame(() => setTimeout(() => window.Painted.push(performance.now() - Start)));
+      const start = returnValue;
+      returnValue = null;
+      window.focus.push(performance.now() - start);
+      requestAnimationFrame(() => setTimeout(() => window.painted.push(performance.now() - start)));
     });
-  }, Lines);
-  for (let Run = 0; Run < Runs; ++Run) {
-    await Page.click('#Button2');
-    for (const Answer of WorkedAnswers) {
-      await Page.waitForFunction(() => document.activeElement?.id === 'Edit');
-      await Page.keyboard.type(Answer);
-      await Page.keyboard.press('Enter');
+  }, lines);
+  for (let run = 0; run < runs; ++run) {
+    await page.click('#Button2');
+    for (const answer of workedAnswers) {
+      await page.waitForFunction(() => document.activeElement?.id === 'Edit');
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
     }
-    await Page.waitForFunction(() => !document.getElementById('Form1').inert);
+    await page.waitForFunction(() => !document.getElementById('Form1').inert);
   }
-  return Page.evaluate(() => [window.Focus, window.Painted]);
+  return page.evaluate(() => [window.focus, window.painted]);
 }
 
-const Server = await Serve();
-const Browser = await Launch('pt-BR');
-for (const Lines of [0, 10000]) {
-  const Page = await OpenPage(Browser, Server.Address);
-  const [Focus, Painted] = await TimeDialogs(Page, Lines, 20);
-  console.log(`${String(Lines).padStart(6)} lines: Return to focus ${Median(Focus).toFixed(1)} ms ` +
-              `(max ${Math.max(...Focus).toFixed(1)}), to the next frame ${Median(Painted).toFixed(1)} ms ` +
-              `(max ${Math.max(...Painted).toFixed(1)}), ${Focus.length} answers`);
-  await Page.close();
+const server = await serve();
+const browser = await launch('pt-BR');
+for (const lines of [0, 10000]) {
+  const page = await openPage(browser, server.url);
+  const [focusTimes, painted] = await timeDialogs(page, lines, 20);
+  console.log(`${String(lines).padStart(6)} lines: Return to focus ${median(focusTimes).toFixed(1)} ms ` +
+              `(max ${Math.max(...focusTimes).toFixed(1)}), to the next frame ${median(painted).toFixed(1)} ms ` +
+              `(max ${Math.max(...painted).toFixed(1)}), ${focusTimes.length} answers`);
+  await page.close();
 }
-await Close(Browser);
-Server.close();
+await closeBrowser(browser);
+server.close();

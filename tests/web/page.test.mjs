@@ -9,425 +9,425 @@ import {dirname, join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {GeneratedAnswers, NativeConsole, RunConsole, TRandom, WebDir, WorkedAnswers} from './Cases.mjs';
-import {AxeViolations, ClickButton, Close, Launch, NewPage, OpenPage, Ready, Serve, Settled, State, TypeRun, UsePage}
+import {generatedAnswers, nativeConsole, runConsole, TRandom, webDir, workedAnswers} from './Cases.mjs';
+import {axeViolations, clickButton, closeBrowser, launch, newPage, openPage, ready, serve, settled, state, typeRun, usePage}
   from './PageHarness.mjs';
 
-const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 // Runs Answers on the page and on the native console and expects the same
 // transcript, and the same error in the error box; closes the box.
-async function ExpectAsConsole(Page, Answers, Separator) {
-  await ClickButton(Page, 'Limpar');
-  const Native = RunConsole(NativeConsole, Answers, Separator);
-  let {Shown} = await TypeRun(Page, Answers);
-  if (Native.Status === 0) {
-    assert.equal(Shown.Dialog, null, `answers ${JSON.stringify(Answers)}`);
+async function expectAsConsole(page, answers, separator) {
+  await clickButton(page, 'Limpar');
+  const native = runConsole(nativeConsole, answers, separator);
+  let {shown} = await typeRun(page, answers);
+  if (native.status === 0) {
+    assert.equal(shown.dialog, null, `answers ${JSON.stringify(answers)}`);
   } else {
-    assert.equal(Shown.Dialog, 'ErrorBox', `answers ${JSON.stringify(Answers)}`);
-    assert.equal(Shown.Text, Native.Err.replace(/\n$/, ''));
-    assert.equal(Shown.Caption, 'Jacobi');
-    assert.equal(Shown.Focus, 'ErrorOK');
-    await Page.keyboard.press('Enter');
-    Shown = await Settled(Page);
+    assert.equal(shown.dialog, 'ErrorBox', `answers ${JSON.stringify(answers)}`);
+    assert.equal(shown.text, native.err.replace(/\n$/, ''));
+    assert.equal(shown.caption, 'Jacobi');
+    assert.equal(shown.focus, 'ErrorOK');
+    await page.keyboard.press('Enter');
+    shown = await settled(page);
   }
-  assert.equal(Shown.Memo, Native.Out, `answers ${JSON.stringify(Answers)}`);
-  assert.equal(Shown.Busy, false);
-  return Native;
+  assert.equal(shown.memo, native.out, `answers ${JSON.stringify(answers)}`);
+  assert.equal(shown.busy, false);
+  return native;
 }
 
 // ------------------------------------------------------------ the tests
 
 describe('in Portuguese (pt-BR)', () => {
-  const Fixture = UsePage('pt-BR');
+  const fixture = usePage('pt-BR');
 
   test('the form as the window shows it', async () => {
-    assert.equal(await Fixture.Page.title(), 'Método Jacobi');
-    assert.equal(await Fixture.Page.$eval('h1', (Heading) => Heading.textContent), 'Método Jacobi');
-    const Layout = await Fixture.Page.evaluate(() => {
-      const Box = (Id) => document.getElementById(Id).getBoundingClientRect().toJSON();
-      return {Memo: Box('Memo1'), Limpar: Box('Button1'), Executar: Box('Button2')};
+    assert.equal(await fixture.page.title(), 'Método Jacobi');
+    assert.equal(await fixture.page.$eval('h1', (heading) => heading.textContent), 'Método Jacobi');
+    const layout = await fixture.page.evaluate(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+      return {memo: box('Memo1'), limpar: box('Button1'), executar: box('Button2')};
     });
     // The buttons right of the text area, "Limpar" above "Executar".
-    assert.ok(Layout.Limpar.left >= Layout.Memo.right && Layout.Limpar.bottom <= Layout.Executar.top);
-    assert.equal((await State(Fixture.Page)).Focus, 'Memo1');
-    assert.equal(await Fixture.Page.$eval('#Memo1', (Memo) => Memo.getAttribute('aria-label')), 'Transcrição');
+    assert.ok(layout.limpar.left >= layout.memo.right && layout.limpar.bottom <= layout.executar.top);
+    assert.equal((await state(fixture.page)).focus, 'Memo1');
+    assert.equal(await fixture.page.$eval('#Memo1', (memo) => memo.getAttribute('aria-label')), 'Transcrição');
   });
 
   test('the worked example, typed, gives the transcript byte for byte', async () => {
-    const Native = RunConsole(NativeConsole, WorkedAnswers, ',');
-    const Loaded = Fixture.Page.Requests.length;
-    const {Shown, Asked} = await TypeRun(Fixture.Page, WorkedAnswers);
-    assert.equal(Shown.Dialog, null);
-    assert.equal(Shown.Memo, Native.Out);
-    assert.deepEqual(Asked, [
+    const native = runConsole(nativeConsole, workedAnswers, ',');
+    const loaded = fixture.page.requests.length;
+    const {shown, asked} = await typeRun(fixture.page, workedAnswers);
+    assert.equal(shown.dialog, null);
+    assert.equal(shown.memo, native.out);
+    assert.deepEqual(asked, [
       ['Ordem da Matriz = ', 'Ordem'], ['Matriz', 'a[1,1]'], ['Matriz', 'a[1,2]'], ['Vetor b', 'b[1]'],
       ['Matriz', 'a[2,1]'], ['Matriz', 'a[2,2]'], ['Vetor b', 'b[2]'], ['Número de iterações', ''],
       ['Solução inicial', 'x1'], ['Solução inicial', 'x2'], ['Tolerância', ''],
     ]);
     // Nothing is fetched once the page has loaded, and nothing is blocked.
-    assert.deepEqual(Fixture.Page.Requests.slice(Loaded), []);
-    assert.deepEqual(await Fixture.Page.evaluate(() => window.Violations), []);
+    assert.deepEqual(fixture.page.requests.slice(loaded), []);
+    assert.deepEqual(await fixture.page.evaluate(() => window.violations), []);
     // The caret after the last line, the focus back on "Executar".
-    assert.deepEqual(await Fixture.Page.$eval('#Memo1', (Memo) => [Memo.selectionStart, Memo.value.length]),
-                     [Native.Out.length, Native.Out.length]);
-    assert.equal(Shown.Focus, 'Button2');
+    assert.deepEqual(await fixture.page.$eval('#Memo1', (memo) => [memo.selectionStart, memo.value.length]),
+                     [native.out.length, native.out.length]);
+    assert.equal(shown.focus, 'Button2');
     if (process.env.JACOBI_WEB_SCREENSHOT)
-      await Fixture.Page.screenshot({path: process.env.JACOBI_WEB_SCREENSHOT});
+      await fixture.page.screenshot({path: process.env.JACOBI_WEB_SCREENSHOT});
   });
 
   test('a second run appends; "Limpar" empties the text area', async () => {
-    const Native = RunConsole(NativeConsole, WorkedAnswers, ',');
-    await ClickButton(Fixture.Page, 'Limpar');
-    await TypeRun(Fixture.Page, WorkedAnswers);
-    const {Shown} = await TypeRun(Fixture.Page, WorkedAnswers);
-    assert.equal(Shown.Memo, Native.Out + Native.Out);
-    await ClickButton(Fixture.Page, 'Limpar');
-    assert.equal((await State(Fixture.Page)).Memo, '');
+    const native = runConsole(nativeConsole, workedAnswers, ',');
+    await clickButton(fixture.page, 'Limpar');
+    await typeRun(fixture.page, workedAnswers);
+    const {shown} = await typeRun(fixture.page, workedAnswers);
+    assert.equal(shown.memo, native.out + native.out);
+    await clickButton(fixture.page, 'Limpar');
+    assert.equal((await state(fixture.page)).memo, '');
   });
 
   test('the input dialog: prompt as label, default selected, at most 255 characters', async () => {
-    await ClickButton(Fixture.Page, 'Limpar');
-    await ClickButton(Fixture.Page, 'Executar');
-    await Settled(Fixture.Page);
-    const Dialog = await Fixture.Page.evaluate(() => {
-      const Edit = document.getElementById('Edit');
-      const Label = document.getElementById(Edit.getAttribute('aria-labelledby')).textContent;
-      return {Role: document.getElementById('InputDialog').getAttribute('role'), Label, Max: Edit.maxLength};
+    await clickButton(fixture.page, 'Limpar');
+    await clickButton(fixture.page, 'Executar');
+    await settled(fixture.page);
+    const dialog = await fixture.page.evaluate(() => {
+      const edit = document.getElementById('Edit');
+      const label = document.getElementById(edit.getAttribute('aria-labelledby')).textContent;
+      return {role: document.getElementById('InputDialog').getAttribute('role'), label, max: edit.maxLength};
     });
-    assert.deepEqual(Dialog, {Role: 'dialog', Label: 'Ordem', Max: 255});
-    await Fixture.Page.keyboard.type('7'.repeat(300));
-    assert.equal(await Fixture.Page.$eval('#Edit', (Edit) => Edit.value.length), 255);
+    assert.deepEqual(dialog, {role: 'dialog', label: 'Ordem', max: 255});
+    await fixture.page.keyboard.type('7'.repeat(300));
+    assert.equal(await fixture.page.$eval('#Edit', (edit) => edit.value.length), 255);
     // While the dialog is open the form takes no input.
-    await Fixture.Page.mouse.click(1000, 20);
-    assert.equal((await State(Fixture.Page)).Dialog, 'InputDialog');
-    await Fixture.Page.keyboard.press('Escape');
-    const Shown = await Settled(Fixture.Page);
-    assert.equal(Shown.Text, "'''' is not a valid integer value.");
-    assert.equal(await Fixture.Page.$eval('#ErrorBox', (Box) => Box.getAttribute('role')), 'alertdialog');
-    await ClickButton(Fixture.Page, 'OK');
-    assert.equal((await Settled(Fixture.Page)).Memo, '');
+    await fixture.page.mouse.click(1000, 20);
+    assert.equal((await state(fixture.page)).dialog, 'InputDialog');
+    await fixture.page.keyboard.press('Escape');
+    const shown = await settled(fixture.page);
+    assert.equal(shown.text, "'''' is not a valid integer value.");
+    assert.equal(await fixture.page.$eval('#ErrorBox', (box) => box.getAttribute('role')), 'alertdialog');
+    await clickButton(fixture.page, 'OK');
+    assert.equal((await settled(fixture.page)).memo, '');
   });
 
   test('the caption labels an edit box without a prompt', async () => {
-    await ClickButton(Fixture.Page, 'Limpar');
-    await TypeRun(Fixture.Page, ['0']);
-    const Label = await Fixture.Page.evaluate(() => {
-      const Edit = document.getElementById('Edit');
-      return document.getElementById(Edit.getAttribute('aria-labelledby')).textContent;
+    await clickButton(fixture.page, 'Limpar');
+    await typeRun(fixture.page, ['0']);
+    const label = await fixture.page.evaluate(() => {
+      const edit = document.getElementById('Edit');
+      return document.getElementById(edit.getAttribute('aria-labelledby')).textContent;
     });
-    assert.equal(Label, 'Número de iterações');
-    await ClickButton(Fixture.Page, 'Cancel');
-    await Settled(Fixture.Page);
-    await ClickButton(Fixture.Page, 'OK');
-    await Settled(Fixture.Page);
+    assert.equal(label, 'Número de iterações');
+    await clickButton(fixture.page, 'Cancel');
+    await settled(fixture.page);
+    await clickButton(fixture.page, 'OK');
+    await settled(fixture.page);
   });
 
   test('errors show the error box with the lines kept', async () => {
-    for (const Answers of [
+    for (const answers of [
       ['2', '4', '1', '1', '2', 'x3'],                      // a bad number
       ['101'],                                              // an order above 100
       ['2', '0', '1', '1', '2', '3', '2', '25', '0', '0', '0,1'],  // a zero diagonal
       ['1', '1,5', '1', '3', '0', '1e999'],                 // beyond the double range
     ])
-      await ExpectAsConsole(Fixture.Page, Answers, ',');
+      await expectAsConsole(fixture.page, answers, ',');
   });
 
   test('Cancel at a[2,1] ends the run with the empty answer', async () => {
-    await ClickButton(Fixture.Page, 'Limpar');
-    const Answers = ['2', '4', '1', '1'];
-    const Native = RunConsole(NativeConsole, Answers, ',');
-    const {Shown} = await TypeRun(Fixture.Page, Answers);
-    assert.deepEqual([Shown.Caption, Shown.Prompt], ['Matriz', 'a[2,1]']);
-    await ClickButton(Fixture.Page, 'Cancel');
-    const Error = await Settled(Fixture.Page);
-    assert.equal(Error.Text, "'' is not a valid floating point value.");
-    assert.equal(Error.Memo, Native.Out);
-    await Fixture.Page.keyboard.press('Enter');
-    assert.equal((await Settled(Fixture.Page)).Busy, false);
+    await clickButton(fixture.page, 'Limpar');
+    const answers = ['2', '4', '1', '1'];
+    const native = runConsole(nativeConsole, answers, ',');
+    const {shown} = await typeRun(fixture.page, answers);
+    assert.deepEqual([shown.caption, shown.prompt], ['Matriz', 'a[2,1]']);
+    await clickButton(fixture.page, 'Cancel');
+    const error = await settled(fixture.page);
+    assert.equal(error.text, "'' is not a valid floating point value.");
+    assert.equal(error.memo, native.out);
+    await fixture.page.keyboard.press('Enter');
+    assert.equal((await settled(fixture.page)).busy, false);
   });
 
   test('generated systems with the comma', async () => {
-    const Random = new TRandom(1);
-    for (let Case = 0; Case < 25; ++Case)
-      await ExpectAsConsole(Fixture.Page, GeneratedAnswers(Random, Case % 8 === 0 ? 12 : 5, ','), ',');
+    const random = new TRandom(1);
+    for (let caseValue = 0; caseValue < 25; ++caseValue)
+      await expectAsConsole(fixture.page, generatedAnswers(random, caseValue % 8 === 0 ? 12 : 5, ','), ',');
   });
 
   test('keys typed without a pause all reach their dialogs, in order', async () => {
-    const Native = RunConsole(NativeConsole, WorkedAnswers, ',');
-    for (const Lines of [0, 10000]) {
-      await ClickButton(Fixture.Page, 'Limpar');
-      const Before = await Fixture.Page.$eval('#Memo1', (Memo, Lines) => {
-        Memo.value = Array.from({length: Lines}, (_, Line) => `${Line}\n`).join('');
-        return Memo.value;
-      }, Lines);
-      await ClickButton(Fixture.Page, 'Executar');
-      await Fixture.Page.keyboard.type(WorkedAnswers.map((Answer) => Answer + '\n').join(''));
-      const Shown = await Settled(Fixture.Page);
-      assert.equal(Shown.Dialog, null);
-      assert.equal(Shown.Memo, Before + Native.Out, `${Lines} lines before`);
+    const native = runConsole(nativeConsole, workedAnswers, ',');
+    for (const lines of [0, 10000]) {
+      await clickButton(fixture.page, 'Limpar');
+      const earlier = await fixture.page.$eval('#Memo1', (memo, linesInPage) => {
+        memo.value = Array.from({length: linesInPage}, (_, line) => `${line}\n`).join('');
+        return memo.value;
+      }, lines);
+      await clickButton(fixture.page, 'Executar');
+      await fixture.page.keyboard.type(workedAnswers.map((answer) => answer + '\n').join(''));
+      const shown = await settled(fixture.page);
+      assert.equal(shown.dialog, null);
+      assert.equal(shown.memo, earlier + native.out, `${lines} lines before`);
     }
-    await ClickButton(Fixture.Page, 'Limpar');
+    await clickButton(fixture.page, 'Limpar');
   });
 
   test('a click on the dimmed page leaves the focus in the edit box', async () => {
-    await ClickButton(Fixture.Page, 'Limpar');
-    await ClickButton(Fixture.Page, 'Executar');
-    await Settled(Fixture.Page);
-    await Fixture.Page.keyboard.type('2');
-    for (const [X, Y] of [[5, 5], [1000, 690]]) {
-      await Fixture.Page.mouse.click(X, Y);
-      assert.equal((await State(Fixture.Page)).Focus, 'Edit');
+    await clickButton(fixture.page, 'Limpar');
+    await clickButton(fixture.page, 'Executar');
+    await settled(fixture.page);
+    await fixture.page.keyboard.type('2');
+    for (const [x, y] of [[5, 5], [1000, 690]]) {
+      await fixture.page.mouse.click(x, y);
+      assert.equal((await state(fixture.page)).focus, 'Edit');
     }
     // The caption and the label too.
-    await Fixture.Page.click('#InputCaption');
-    await Fixture.Page.keyboard.press('Enter');
-    const Shown = await Settled(Fixture.Page);
-    assert.deepEqual([Shown.Caption, Shown.Prompt, Shown.Focus], ['Matriz', 'a[1,1]', 'Edit']);
-    await Fixture.Page.keyboard.press('Escape');
-    await Settled(Fixture.Page);
-    await ClickButton(Fixture.Page, 'OK');
-    await Settled(Fixture.Page);
+    await fixture.page.click('#InputCaption');
+    await fixture.page.keyboard.press('Enter');
+    const shown = await settled(fixture.page);
+    assert.deepEqual([shown.caption, shown.prompt, shown.focus], ['Matriz', 'a[1,1]', 'Edit']);
+    await fixture.page.keyboard.press('Escape');
+    await settled(fixture.page);
+    await clickButton(fixture.page, 'OK');
+    await settled(fixture.page);
   });
 
   test('a NUL and a lone surrogate in an answer reach the run as the console reads them', async () => {
-    for (const Answer of ['1\u00002', 'a\uD800b', '\uDC00', '\u0000']) {
-      await ClickButton(Fixture.Page, 'Limpar');
-      const Native = RunConsole(NativeConsole, ['1', Answer], ',');
-      await ClickButton(Fixture.Page, 'Executar');
-      await Settled(Fixture.Page);
-      await Fixture.Page.keyboard.type('1\n');
-      await Settled(Fixture.Page);
-      await Fixture.Page.$eval('#Edit', (Edit, Answer) => {
-        Edit.value = Answer;
-      }, Answer);
-      await Fixture.Page.keyboard.press('Enter');
-      const Shown = await Settled(Fixture.Page);
-      assert.equal(Shown.Text, Native.Err.replace(/\n$/, ''), JSON.stringify(Answer));
-      assert.equal(Shown.Memo, Native.Out);
-      await Fixture.Page.keyboard.press('Enter');
-      await Settled(Fixture.Page);
+    for (const answer of ['1\u00002', 'a\uD800b', '\uDC00', '\u0000']) {
+      await clickButton(fixture.page, 'Limpar');
+      const native = runConsole(nativeConsole, ['1', answer], ',');
+      await clickButton(fixture.page, 'Executar');
+      await settled(fixture.page);
+      await fixture.page.keyboard.type('1\n');
+      await settled(fixture.page);
+      await fixture.page.$eval('#Edit', (edit, answerInPage) => {
+        edit.value = answerInPage;
+      }, answer);
+      await fixture.page.keyboard.press('Enter');
+      const shown = await settled(fixture.page);
+      assert.equal(shown.text, native.err.replace(/\n$/, ''), JSON.stringify(answer));
+      assert.equal(shown.memo, native.out);
+      await fixture.page.keyboard.press('Enter');
+      await settled(fixture.page);
     }
-    assert.ok(RunConsole(NativeConsole, ['1', '1\u00002'], ',').Err.includes("'1\u00002'"));
+    assert.ok(runConsole(nativeConsole, ['1', '1\u00002'], ',').err.includes("'1\u00002'"));
   });
 
   test('long sweeps show the progress box; "Parar" stops them', async () => {
-    await ClickButton(Fixture.Page, 'Limpar');
-    await Fixture.Page.evaluate(() => {
-      window.Ticks = 0;
-      window.Ticker = setInterval(() => ++window.Ticks, 20);
+    await clickButton(fixture.page, 'Limpar');
+    await fixture.page.evaluate(() => {
+      window.ticks = 0;
+      window.ticker = setInterval(() => ++window.ticks, 20);
     });
     // Tolerance 0 never passes: only "Parar" ends these sweeps.
-    const Answers = ['1', '2', '1', '2147483647', '0', '0'];
-    await ClickButton(Fixture.Page, 'Executar');
-    for (const Answer of Answers) {
-      await Settled(Fixture.Page);
-      await Fixture.Page.keyboard.type(Answer);
-      await Fixture.Page.keyboard.press('Enter');
+    const answers = ['1', '2', '1', '2147483647', '0', '0'];
+    await clickButton(fixture.page, 'Executar');
+    for (const answer of answers) {
+      await settled(fixture.page);
+      await fixture.page.keyboard.type(answer);
+      await fixture.page.keyboard.press('Enter');
     }
-    await Fixture.Page.waitForSelector('#SweepProgress[open]');
-    const First = await Fixture.Page.evaluate(() => [window.Ticks, document.getElementById('Count').textContent]);
-    await new Promise((Resolve) => setTimeout(Resolve, 500));
-    const Later = await Fixture.Page.evaluate(() => [window.Ticks, document.getElementById('Count').textContent]);
-    assert.equal(await Fixture.Page.$eval('#ProgressCaption', (Caption) => Caption.textContent), 'Iterações');
-    assert.match(First[1], /^Iteração \d+ de 2147483647$/);
-    assert.ok(Later[0] > First[0] + 5, `the page's timer ticks during the sweeps: ${First[0]} -> ${Later[0]}`);
-    assert.notEqual(Later[1], First[1]);
-    assert.equal((await State(Fixture.Page)).Focus, 'Parar');
-    await ClickButton(Fixture.Page, 'Parar');
-    const Shown = await Settled(Fixture.Page);
-    await Fixture.Page.evaluate(() => clearInterval(window.Ticker));
-    assert.match(Shown.Text, /^The iteration was stopped after \d+ sweeps\.$/);
-    assert.equal(Shown.Memo, RunConsole(NativeConsole, Answers.slice(0, 5), ',').Out + 'Tolerância = 0\n');
-    const Stopped = Number(Shown.Text.match(/\d+/)[0]);
-    assert.ok(Stopped >= Number(Later[1].split(' ')[1]));
-    await ClickButton(Fixture.Page, 'OK');
-    assert.equal((await Settled(Fixture.Page)).Busy, false);
+    await fixture.page.waitForSelector('#SweepProgress[open]');
+    const first = await fixture.page.evaluate(() => [window.ticks, document.getElementById('Count').textContent]);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const later = await fixture.page.evaluate(() => [window.ticks, document.getElementById('Count').textContent]);
+    assert.equal(await fixture.page.$eval('#ProgressCaption', (caption) => caption.textContent), 'Iterações');
+    assert.match(first[1], /^Iteração \d+ de 2147483647$/);
+    assert.ok(later[0] > first[0] + 5, `the page's timer ticks during the sweeps: ${first[0]} -> ${later[0]}`);
+    assert.notEqual(later[1], first[1]);
+    assert.equal((await state(fixture.page)).focus, 'Parar');
+    await clickButton(fixture.page, 'Parar');
+    const shown = await settled(fixture.page);
+    await fixture.page.evaluate(() => clearInterval(window.ticker));
+    assert.match(shown.text, /^The iteration was stopped after \d+ sweeps\.$/);
+    assert.equal(shown.memo, runConsole(nativeConsole, answers.slice(0, 5), ',').out + 'Tolerância = 0\n');
+    const stopped = Number(shown.text.match(/\d+/)[0]);
+    assert.ok(stopped >= Number(later[1].split(' ')[1]));
+    await clickButton(fixture.page, 'OK');
+    assert.equal((await settled(fixture.page)).busy, false);
   });
 
   test('the page works offline once loaded', async () => {
-    await Fixture.Page.evaluate(() => navigator.serviceWorker.ready);
-    const Offline = await NewPage(Fixture.Browser);
-    await Fixture.Page.close();
-    Fixture.Server.close();
-    Fixture.Server.closeAllConnections();
-    await Offline.goto(Fixture.Server.Address, {waitUntil: 'load'});
-    await Ready(Offline);
-    const {Shown} = await TypeRun(Offline, WorkedAnswers);
-    assert.equal(Shown.Memo, RunConsole(NativeConsole, WorkedAnswers, ',').Out);
+    await fixture.page.evaluate(() => navigator.serviceWorker.ready);
+    const offline = await newPage(fixture.browser);
+    await fixture.page.close();
+    fixture.server.close();
+    fixture.server.closeAllConnections();
+    await offline.goto(fixture.server.url, {waitUntil: 'load'});
+    await ready(offline);
+    const {shown} = await typeRun(offline, workedAnswers);
+    assert.equal(shown.memo, runConsole(nativeConsole, workedAnswers, ',').out);
   });
 });
 
 describe('in English (en-US)', () => {
-  const Fixture = UsePage('en-US');
+  const fixture = usePage('en-US');
 
   test('the point is the separator', async () => {
-    assert.equal(await Fixture.Page.evaluate(() => navigator.language), 'en-US');
-    const Native = await ExpectAsConsole(Fixture.Page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
-    assert.match(Native.Out, /a\[1,1\]= 1\.5\n/);
+    assert.equal(await fixture.page.evaluate(() => navigator.language), 'en-US');
+    const native = await expectAsConsole(fixture.page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
+    assert.match(native.out, /a\[1,1\]= 1\.5\n/);
     // The comma is refused.
-    await ExpectAsConsole(Fixture.Page, ['1', '1,5'], '.');
+    await expectAsConsole(fixture.page, ['1', '1,5'], '.');
   });
 
   test('generated systems with the point', async () => {
-    const Random = new TRandom(2);
-    for (let Case = 0; Case < 25; ++Case)
-      await ExpectAsConsole(Fixture.Page, GeneratedAnswers(Random, Case % 8 === 0 ? 12 : 5, '.'), '.');
+    const random = new TRandom(2);
+    for (let caseValue = 0; caseValue < 25; ++caseValue)
+      await expectAsConsole(fixture.page, generatedAnswers(random, caseValue % 8 === 0 ? 12 : 5, '.'), '.');
   });
 
   test('a change of language is seen by the next number', async () => {
-    const Session = await Fixture.Page.createCDPSession();
-    const Agent = await Fixture.Browser.userAgent();
+    const session = await fixture.page.createCDPSession();
+    const agent = await fixture.browser.userAgent();
     // The browser's languages change; it tells the page with languagechange.
-    await Session.send('Emulation.setUserAgentOverride', {userAgent: Agent, acceptLanguage: 'pt-BR'});
-    await Fixture.Page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
-    await ExpectAsConsole(Fixture.Page, ['1', '1,5', '3', '10', '0', '0,5'], ',');
-    await Session.send('Emulation.setUserAgentOverride', {userAgent: Agent, acceptLanguage: 'en-US'});
-    await Fixture.Page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
-    await ExpectAsConsole(Fixture.Page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
+    await session.send('Emulation.setUserAgentOverride', {userAgent: agent, acceptLanguage: 'pt-BR'});
+    await fixture.page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
+    await expectAsConsole(fixture.page, ['1', '1,5', '3', '10', '0', '0,5'], ',');
+    await session.send('Emulation.setUserAgentOverride', {userAgent: agent, acceptLanguage: 'en-US'});
+    await fixture.page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
+    await expectAsConsole(fixture.page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
   });
 });
 
 describe('new versions', () => {
-  let Versions;
-  let Server;
-  let Address;
-  let Browser;
+  let versions;
+  let server;
+  let address;
+  let browser;
   before(async () => {
-    Versions = mkdtempSync(join(tmpdir(), 'jacobi-versions-'));
-    Server = await Serve(Deploy('first'));
-    Address = Server.Address;
-    Browser = await Launch('pt-BR');
+    versions = mkdtempSync(join(tmpdir(), 'jacobi-versions-'));
+    server = await serve(deploy('first'));
+    address = server.url;
+    browser = await launch('pt-BR');
   });
   after(async () => {
-    await Close(Browser);
-    Server.close();
-    Server.closeAllConnections();
-    rmSync(Versions, {recursive: true, force: true});
+    await closeBrowser(browser);
+    server.close();
+    server.closeAllConnections();
+    rmSync(versions, {recursive: true, force: true});
   });
 
-  // A build of the page named Name: its index.html and page.js say so,
+  // A build of the page named Name: its index.html and main.js say so,
   // and its service worker is stamped as the build stamps it.
-  function Deploy(Name) {
-    const Dir = join(Versions, Name);
-    cpSync(WebDir, Dir, {recursive: true});
-    const Index = join(Dir, 'index.html');
-    writeFileSync(Index, readFileSync(Index, 'utf8').replace('<title>', `<meta name="version" content="${Name}">\n<title>`));
-    const Script = join(Dir, 'page.js');
-    writeFileSync(Script, readFileSync(Script, 'utf8') + `document.documentElement.dataset.version = '${Name}';\n`);
-    execFileSync('cmake', [`-DDir=${Dir}`, `-DTemplate=${join(Root, 'web', 'service-worker.js')}`, '-P',
-                           join(Root, 'web', 'Stamp.cmake')]);
-    return Dir;
+  function deploy(build) {
+    const dir = join(versions, build);
+    cpSync(webDir, dir, {recursive: true});
+    const index = join(dir, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', `<meta name="version" content="${build}">\n<title>`));
+    const script = join(dir, 'main.js');
+    writeFileSync(script, readFileSync(script, 'utf8') + `document.documentElement.dataset.version = '${build}';\n`);
+    execFileSync('cmake', [`-DDir=${dir}`, `-DTemplate=${join(root, 'web', 'service-worker.js')}`, '-P',
+                           join(root, 'web', 'Stamp.cmake')]);
+    return dir;
   }
 
   // Loads the page (Load: how); the build of its index.html and of its
-  // page.js, and how long it took until "Executar" could be pressed.
-  async function Versions_(Page, Load) {
-    const Start = performance.now();
-    await Load();
-    await Page.waitForSelector('#Button2:not([disabled])');
-    const Seconds = (performance.now() - Start) / 1000;
-    const Files = await Page.evaluate(() => [document.querySelector('meta[name=version]')?.content,
+  // main.js, and how long it took until "Executar" could be pressed.
+  async function versions_(page, load) {
+    const start = performance.now();
+    await load();
+    await page.waitForSelector('#Button2:not([disabled])');
+    const seconds = (performance.now() - start) / 1000;
+    const files = await page.evaluate(() => [document.querySelector('meta[name=version]')?.content,
                                              document.documentElement.dataset.version]);
-    return {Files, Seconds};
+    return {files, seconds};
   }
 
   test('a new build is what the next load runs, whole, and a silent server holds no start', async () => {
-    const Page = await NewPage(Browser);
-    const Reload = () => Page.reload({waitUntil: 'load'});
-    assert.deepEqual((await Versions_(Page, () => Page.goto(Address, {waitUntil: 'load'}))).Files, ['first', 'first']);
-    await Page.evaluate(() => navigator.serviceWorker.ready);
-    assert.deepEqual((await Versions_(Page, Reload)).Files, ['first', 'first']);
+    const page = await newPage(browser);
+    const reload = () => page.reload({waitUntil: 'load'});
+    assert.deepEqual((await versions_(page, () => page.goto(address, {waitUntil: 'load'}))).files, ['first', 'first']);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    assert.deepEqual((await versions_(page, reload)).files, ['first', 'first']);
 
     // The next load after a deployment runs the new build, and so do the
     // loads after it, in this tab and in a new one.
-    Server.Dir = Deploy('second');
-    assert.deepEqual((await Versions_(Page, Reload)).Files, ['second', 'second']);
-    assert.deepEqual((await Versions_(Page, Reload)).Files, ['second', 'second']);
-    const Other = await NewPage(Browser);
-    assert.deepEqual((await Versions_(Other, () => Other.goto(Address, {waitUntil: 'load'}))).Files,
+    server.dir = deploy('second');
+    assert.deepEqual((await versions_(page, reload)).files, ['second', 'second']);
+    assert.deepEqual((await versions_(page, reload)).files, ['second', 'second']);
+    const other = await newPage(browser);
+    assert.deepEqual((await versions_(other, () => other.goto(address, {waitUntil: 'load'}))).files,
                      ['second', 'second']);
-    const {Shown} = await TypeRun(Other, WorkedAnswers);
-    assert.equal(Shown.Memo, RunConsole(NativeConsole, WorkedAnswers, ',').Out);
-    await Other.close();
+    const {shown} = await typeRun(other, workedAnswers);
+    assert.equal(shown.memo, runConsole(nativeConsole, workedAnswers, ',').out);
+    await other.close();
 
-    // A third build whose page.js the server never sends: the load runs
+    // A third build whose main.js the server never sends: the load runs
     // the second, whole, after a few seconds at most.
-    Server.Dir = Deploy('third');
-    Server.Hang = (Path) => Path.endsWith('/page.js');
-    let Loaded = await Versions_(Page, Reload);
-    assert.deepEqual(Loaded.Files, ['second', 'second']);
-    assert.ok(Loaded.Seconds < 10, `${Loaded.Seconds} s`);
+    server.dir = deploy('third');
+    server.hang = (path) => path.endsWith('/main.js');
+    let loaded = await versions_(page, reload);
+    assert.deepEqual(loaded.files, ['second', 'second']);
+    assert.ok(loaded.seconds < 10, `${loaded.seconds} s`);
     // A server that answers nothing.
-    Server.Hang = () => true;
-    Loaded = await Versions_(Page, Reload);
-    assert.deepEqual(Loaded.Files, ['second', 'second']);
-    assert.ok(Loaded.Seconds < 10, `${Loaded.Seconds} s`);
+    server.hang = () => true;
+    loaded = await versions_(page, reload);
+    assert.deepEqual(loaded.files, ['second', 'second']);
+    assert.ok(loaded.seconds < 10, `${loaded.seconds} s`);
     // Answering again, it brings the third.
-    Server.Hang = () => false;
-    assert.deepEqual((await Versions_(Page, Reload)).Files, ['third', 'third']);
-    await Page.close();
+    server.hang = () => false;
+    assert.deepEqual((await versions_(page, reload)).files, ['third', 'third']);
+    await page.close();
   });
 });
 
 describe('on a phone, and in both colour schemes', () => {
-  const Fixture = UsePage('pt-BR', {Page: false});
+  const fixture = usePage('pt-BR', {page: false});
 
   test('a touch screen gets a 16-pixel answer and 44-pixel buttons', async () => {
-    const Page = await OpenPage(Fixture.Browser, Fixture.Server.Address,
-                                {Viewport: {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true}});
-    assert.ok(await Page.evaluate(() => matchMedia('(pointer: coarse)').matches));
-    await Page.tap('#Button2');
-    await Settled(Page);
-    const Sizes = () => Page.evaluate(() => {
-      const Height = (Id) => document.getElementById(Id).getBoundingClientRect().height;
-      return {Font: parseFloat(getComputedStyle(document.getElementById('Edit')).fontSize),
-              OK: Height('OK'), Cancel: Height('Cancel'), ErrorOK: Height('ErrorOK')};
+    const page = await openPage(fixture.browser, fixture.server.url,
+                                {viewport: {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true}});
+    assert.ok(await page.evaluate(() => matchMedia('(pointer: coarse)').matches));
+    await page.tap('#Button2');
+    await settled(page);
+    const sizes = () => page.evaluate(() => {
+      const height = (id) => document.getElementById(id).getBoundingClientRect().height;
+      return {font: parseFloat(getComputedStyle(document.getElementById('Edit')).fontSize),
+              OK: height('OK'), cancel: height('Cancel'), errorOK: height('ErrorOK')};
     });
-    const Dialog = await Sizes();
-    assert.ok(Dialog.Font >= 16 && Dialog.OK >= 44 && Dialog.Cancel >= 44, JSON.stringify(Dialog));
-    await Page.tap('#Cancel');
-    await Settled(Page);
-    assert.ok((await Sizes()).ErrorOK >= 44);
-    await Page.tap('#ErrorOK');
-    await Page.close();
+    const dialog = await sizes();
+    assert.ok(dialog.font >= 16 && dialog.OK >= 44 && dialog.cancel >= 44, JSON.stringify(dialog));
+    await page.tap('#Cancel');
+    await settled(page);
+    assert.ok((await sizes()).errorOK >= 44);
+    await page.tap('#ErrorOK');
+    await page.close();
   });
 
   test('a dark scheme makes the page dark, its text legible; the light one keeps its colours', async () => {
-    for (const Scheme of ['light', 'dark']) {
-      const Page = await OpenPage(Fixture.Browser, Fixture.Server.Address, {
-        Prepare: (Opened) => Opened.emulateMediaFeatures([{name: 'prefers-color-scheme', value: Scheme}]),
+    for (const scheme of ['light', 'dark']) {
+      const page = await openPage(fixture.browser, fixture.server.url, {
+        prepare: (opened) => opened.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]),
       });
-      const Colours = await Page.evaluate(() => {
-        const Style = (Id) => getComputedStyle(document.getElementById(Id));
-        return [getComputedStyle(document.documentElement).backgroundColor, Style('Memo1').backgroundColor,
-                Style('Memo1').color, Style('Button2').backgroundColor];
+      const colours = await page.evaluate(() => {
+        const style = (id) => getComputedStyle(document.getElementById(id));
+        return [getComputedStyle(document.documentElement).backgroundColor, style('Memo1').backgroundColor,
+                style('Memo1').color, style('Button2').backgroundColor];
       });
-      assert.deepEqual(Colours, Scheme === 'light'
+      assert.deepEqual(colours, scheme === 'light'
         ? ['rgb(240, 240, 240)', 'rgb(255, 255, 255)', 'rgb(0, 0, 0)', 'rgb(225, 225, 225)']
         : ['rgb(32, 32, 32)', 'rgb(22, 22, 22)', 'rgb(240, 240, 240)', 'rgb(51, 51, 51)']);
       // The form after a run, each dialog and the progress box.
-      await TypeRun(Page, WorkedAnswers);
-      assert.deepEqual(await AxeViolations(Page), [], `${Scheme}: the form`);
-      await ClickButton(Page, 'Executar');
-      await Settled(Page);
-      assert.deepEqual(await AxeViolations(Page), [], `${Scheme}: the input dialog`);
-      await Page.keyboard.press('Escape');
-      await Settled(Page);
-      assert.deepEqual(await AxeViolations(Page), [], `${Scheme}: the error box`);
-      await Page.keyboard.press('Enter');
-      await ClickButton(Page, 'Executar');
-      await Page.keyboard.type(['1', '2', '1', '2147483647', '0', '0'].map((Answer) => Answer + '\n').join(''));
-      await Page.waitForSelector('#SweepProgress[open]');
-      assert.deepEqual(await AxeViolations(Page), [], `${Scheme}: the progress box`);
+      await typeRun(page, workedAnswers);
+      assert.deepEqual(await axeViolations(page), [], `${scheme}: the form`);
+      await clickButton(page, 'Executar');
+      await settled(page);
+      assert.deepEqual(await axeViolations(page), [], `${scheme}: the input dialog`);
+      await page.keyboard.press('Escape');
+      await settled(page);
+      assert.deepEqual(await axeViolations(page), [], `${scheme}: the error box`);
+      await page.keyboard.press('Enter');
+      await clickButton(page, 'Executar');
+      await page.keyboard.type(['1', '2', '1', '2147483647', '0', '0'].map((answer) => answer + '\n').join(''));
+      await page.waitForSelector('#SweepProgress[open]');
+      assert.deepEqual(await axeViolations(page), [], `${scheme}: the progress box`);
       // The progress bar's accessible name, as a screen reader gets it.
-      const Bar = await Page.accessibility.snapshot({root: await Page.$('#Bar'), interestingOnly: false});
-      assert.deepEqual([Bar.role, Bar.name], ['progressbar', 'Iterações']);
-      const Sweeping = await State(Page);
-      await ClickButton(Page, 'Parar');
-      await Settled(Page, Sweeping);
-      await Page.keyboard.press('Enter');
-      await Page.close();
+      const bar = await page.accessibility.snapshot({root: await page.$('#Bar'), interestingOnly: false});
+      assert.deepEqual([bar.role, bar.name], ['progressbar', 'Iterações']);
+      const sweeping = await state(page);
+      await clickButton(page, 'Parar');
+      await settled(page, sweeping);
+      await page.keyboard.press('Enter');
+      await page.close();
     }
   });
 });

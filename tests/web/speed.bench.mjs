@@ -17,17 +17,17 @@ import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {cpus, tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {LongRunAnswers, NativeConsole, WasmConsole, WebDir} from './Cases.mjs';
+import {longRunAnswers, nativeConsole, wasmConsole, webDir} from './Cases.mjs';
 
 
 // Orders and their sweep limits: about 10^8 to 2·10^8 terms each.
-const Runs = [
-  {Order: 5, Sweeps: 4000000},
-  {Order: 10, Sweeps: 1000000},
-  {Order: 30, Sweeps: 200000},
-  {Order: 100, Sweeps: 20000},
+const runs = [
+  {order: 5, sweeps: 4000000},
+  {order: 10, sweeps: 1000000},
+  {order: 30, sweeps: 200000},
+  {order: 100, sweeps: 20000},
 ];
-const Rounds = 3;
+const rounds = 3;
 
 // The most time that the console under node and the page may take at any
 // order, in units of the native console's. On an AMD EPYC (Zen 5, AVX-512)
@@ -37,89 +37,89 @@ const Rounds = 3;
 // the larger orders), the machine's noise does not. (The page's kernel left
 // to ASYNCIFY's bookkeeping costs a tenth to a quarter more, within that noise:
 // the namespace rule of solver/sweeps/kernel/KernelState.h guards it.)
-const MostRatio = 5;
-const Slower = [];
+const mostRatio = 5;
+const slower = [];
 
-const Median = (Times) => [...Times].sort((A, B) => A - B)[Math.floor(Times.length / 2)];
+const median = (times) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
 
-function TimeConsole(Program, Input) {
-  const Command = Program.endsWith('.js') ? [process.execPath, Program] : [Program];
-  const Start = performance.now();
-  const Result = spawnSync(Command[0], [...Command.slice(1), '--decimal-separator', ','], {
-    input: Input,
+function timeConsole(program, input) {
+  const command = program.endsWith('.js') ? [process.execPath, program] : [program];
+  const start = performance.now();
+  const result = spawnSync(command[0], [...command.slice(1), '--decimal-separator', ','], {
+    input: input,
     maxBuffer: 64 * 1024 * 1024,
   });
-  const Time = performance.now() - Start;
-  if (Result.status !== 0)
-    throw new Error(`${Program} ended with ${Result.status}`);
-  return {Time, Out: Result.stdout};
+  const time = performance.now() - start;
+  if (result.status !== 0)
+    throw new Error(`${program} ended with ${result.status}`);
+  return {time, out: result.stdout};
 }
 
 // Each order on the page, three runs from an answer file, printed as it
 // ends beside the native median.
-async function TimePages(Rows) {
-  const {Close, Launch, OpenPage, Serve} = await import('./PageHarness.mjs');
-  const Server = await Serve();
-  const Browser = await Launch('pt-BR');
+async function timePages(nativeRows) {
+  const {close: closeBrowser, launch, openPage, serve} = await import('./PageHarness.mjs');
+  const server = await serve();
+  const browser = await launch('pt-BR');
   // Puppeteer's own size for a page, as this benchmark has always used.
-  const Page = await OpenPage(Browser, Server.Address, {Viewport: {width: 800, height: 600}});
-  const Folder = mkdtempSync(join(tmpdir(), 'jacobi-speed-'));
-  console.log(`order    sweeps     native       page   page/native  (sweeps, medians of ${Rounds})`);
-  for (const Row of Rows) {
-    const File = join(Folder, `order-${Row.Order}.txt`);
-    writeFileSync(File, LongRunAnswers(Row.Order, Row.Sweeps));
-    const Times = [];
-    for (let Round = 0; Round < Rounds; ++Round) {
-      await Page.evaluate(() => performance.clearMeasures('Sweeps'));
-      const [Chooser] = await Promise.all([Page.waitForFileChooser(), Page.click('#OpenAnswers')]);
-      await Chooser.accept([File]);
-      await Page.waitForFunction(() => performance.getEntriesByName('Sweeps', 'measure').length > 0 &&
+  const page = await openPage(browser, server.url, {viewport: {width: 800, height: 600}});
+  const folder = mkdtempSync(join(tmpdir(), 'jacobi-speed-'));
+  console.log(`order    sweeps     native       page   page/native  (sweeps, medians of ${rounds})`);
+  for (const row of nativeRows) {
+    const file = join(folder, `order-${row.order}.txt`);
+    writeFileSync(file, longRunAnswers(row.order, row.sweeps));
+    const times = [];
+    for (let round = 0; round < rounds; ++round) {
+      await page.evaluate(() => performance.clearMeasures('Sweeps'));
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#OpenAnswers')]);
+      await chooser.accept([file]);
+      await page.waitForFunction(() => performance.getEntriesByName('Sweeps', 'measure').length > 0 &&
                                        !document.getElementById('Form1').inert,
                                  {timeout: 0, polling: 50});
-      Times.push(await Page.evaluate(() => performance.getEntriesByName('Sweeps', 'measure')[0].duration));
-      await Page.click('#Button1');
+      times.push(await page.evaluate(() => performance.getEntriesByName('Sweeps', 'measure')[0].duration));
+      await page.click('#Button1');
     }
-    const Time = Median(Times);
-    console.log(`${String(Row.Order).padStart(5)} ${String(Row.Sweeps).padStart(9)} ` +
-                `${Row.Native.toFixed(0).padStart(10)} ${Time.toFixed(0).padStart(10)} ` +
-                `${(Time / Row.Native).toFixed(2).padStart(12)}x`);
-    if (Time / Row.Native > MostRatio)
-      Slower.push(`order ${Row.Order}: the page took ${(Time / Row.Native).toFixed(2)} times`);
+    const time = median(times);
+    console.log(`${String(row.order).padStart(5)} ${String(row.sweeps).padStart(9)} ` +
+                `${row.native.toFixed(0).padStart(10)} ${time.toFixed(0).padStart(10)} ` +
+                `${(time / row.native).toFixed(2).padStart(12)}x`);
+    if (time / row.native > mostRatio)
+      slower.push(`order ${row.order}: the page took ${(time / row.native).toFixed(2)} times`);
   }
-  rmSync(Folder, {recursive: true, force: true});
-  await Close(Browser);
-  Server.close();
+  rmSync(folder, {recursive: true, force: true});
+  await closeBrowser(browser);
+  server.close();
 }
 
 console.log(`== ${cpus()[0].model}, ${cpus().length} processors; node ${process.version}`);
-console.log(`== long runs, tolerance 0: milliseconds (medians of ${Rounds}), and ratios to native`);
+console.log(`== long runs, tolerance 0: milliseconds (medians of ${rounds}), and ratios to native`);
 console.log('order    sweeps     native       node   node/native');
-const Rows = [];
-for (const Run of Runs) {
-  const Input = LongRunAnswers(Run.Order, Run.Sweeps);
-  const Native = [], Node = [];
-  for (let Round = 0; Round < Rounds; ++Round) {
-    const Own = TimeConsole(NativeConsole, Input);
-    const Built = TimeConsole(WasmConsole, Input);
-    if (!Own.Out.equals(Built.Out))
-      throw new Error(`order ${Run.Order}: the transcripts differ`);
-    Native.push(Own.Time);
-    Node.push(Built.Time);
+const rows = [];
+for (const run of runs) {
+  const input = longRunAnswers(run.order, run.sweeps);
+  const native = [], node = [];
+  for (let round = 0; round < rounds; ++round) {
+    const own = timeConsole(nativeConsole, input);
+    const built = timeConsole(wasmConsole, input);
+    if (!own.out.equals(built.out))
+      throw new Error(`order ${run.order}: the transcripts differ`);
+    native.push(own.time);
+    node.push(built.time);
   }
-  const Row = {...Run, Native: Median(Native), Node: Median(Node)};
-  Rows.push(Row);
-  console.log(`${String(Row.Order).padStart(5)} ${String(Row.Sweeps).padStart(9)} ` +
-              `${Row.Native.toFixed(0).padStart(10)} ${Row.Node.toFixed(0).padStart(10)} ` +
-              `${(Row.Node / Row.Native).toFixed(2).padStart(12)}x`);
-  if (Row.Node / Row.Native > MostRatio)
-    Slower.push(`order ${Row.Order}: node took ${(Row.Node / Row.Native).toFixed(2)} times`);
+  const row = {...run, native: median(native), node: median(node)};
+  rows.push(row);
+  console.log(`${String(row.order).padStart(5)} ${String(row.sweeps).padStart(9)} ` +
+              `${row.native.toFixed(0).padStart(10)} ${row.node.toFixed(0).padStart(10)} ` +
+              `${(row.node / row.native).toFixed(2).padStart(12)}x`);
+  if (row.node / row.native > mostRatio)
+    slower.push(`order ${row.order}: node took ${(row.node / row.native).toFixed(2)} times`);
 }
-if (WebDir)
-  await TimePages(Rows);
-if (Slower.length > 0) {
-  console.error(`FAILED: more than ${MostRatio} times the native console's time at an order ` +
+if (webDir)
+  await timePages(rows);
+if (slower.length > 0) {
+  console.error(`FAILED: more than ${mostRatio} times the native console's time at an order ` +
                 '(has the WebAssembly kernel lost its speed? docs/kernels.md):');
-  for (const Line of Slower)
-    console.error(`  ${Line}`);
+  for (const line of slower)
+    console.error(`  ${line}`);
   process.exitCode = 1;
 }

@@ -10,44 +10,44 @@ import {execFileSync} from 'node:child_process';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {Close, Launch, OpenPage, Serve} from './PageHarness.mjs';
-import {NativeConsole, RunConsole} from './Cases.mjs';
+import {closeBrowser, launch, openPage, serve} from './PageHarness.mjs';
+import {nativeConsole, runConsole} from './Cases.mjs';
 
-const Root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const Answers = execFileSync(join(Root, 'bench', 'order100-input.sh'), ['20'], {encoding: 'utf8'})
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const answers = execFileSync(join(root, 'bench', 'order100-input.sh'), ['20'], {encoding: 'utf8'})
   .trimEnd()
   .split('\n');
 
 // Types Answers into a fresh page; Empty drops the text area's appends.
 // The time from "Executar" to the end of the run, and the transcript.
-async function TypeAll(Browser, Address, Empty) {
-  const Page = await OpenPage(Browser, Address);
-  if (Empty)
-    await Page.$eval('#Memo1', (Memo) => {
-      Memo.setRangeText = () => {};
+async function typeAll(chromium, url, keptEmpty) {
+  const page = await openPage(chromium, url);
+  if (keptEmpty)
+    await page.$eval('#Memo1', (memoInPage) => {
+      memoInPage.setRangeText = () => {};
     });
-  const Start = performance.now();
-  await Page.click('#Button2');
-  for (const Answer of Answers)
-    await Page.keyboard.type(Answer + '\n');
-  await Page.waitForFunction(() => !document.getElementById('Form1').inert, {timeout: 0});
-  const Time = performance.now() - Start;
-  const Memo = await Page.$eval('#Memo1', (Memo) => Memo.value);
-  await Page.close();
-  return {Time, Memo};
+  const start = performance.now();
+  await page.click('#Button2');
+  for (const answer of answers)
+    await page.keyboard.type(answer + '\n');
+  await page.waitForFunction(() => !document.getElementById('Form1').inert, {timeout: 0});
+  const time = performance.now() - start;
+  const memo = await page.$eval('#Memo1', (memoInPage) => memoInPage.value);
+  await page.close();
+  return {time, memo};
 }
 
-const Server = await Serve();
-const Address = Server.Address;
-const Browser = await Launch('pt-BR');
-const Native = RunConsole(NativeConsole, Answers, ',');
-const Empty = await TypeAll(Browser, Address, true);
-assert.equal(Empty.Memo, '');
-const Growing = await TypeAll(Browser, Address, false);
-assert.equal(Growing.Memo, Native.Out, 'the transcript of the typed run');
-await Close(Browser);
-Server.close();
-const Lines = Native.Out.split('\n').length - 1;
-console.log(`${Answers.length} answers, ${Answers.join('\n').length + 1} keys`);
-console.log(`text area kept empty      ${(Empty.Time / 1000).toFixed(1)} s`);
-console.log(`transcript of ${Lines} lines ${(Growing.Time / 1000).toFixed(1)} s  (${(Growing.Time / Empty.Time).toFixed(2)}x)`);
+const server = await serve();
+const address = server.url;
+const browser = await launch('pt-BR');
+const native = runConsole(nativeConsole, answers, ',');
+const empty = await typeAll(browser, address, true);
+assert.equal(empty.memo, '');
+const growing = await typeAll(browser, address, false);
+assert.equal(growing.memo, native.out, 'the transcript of the typed run');
+await closeBrowser(browser);
+server.close();
+const lines = native.out.split('\n').length - 1;
+console.log(`${answers.length} answers, ${answers.join('\n').length + 1} keys`);
+console.log(`text area kept empty      ${(empty.time / 1000).toFixed(1)} s`);
+console.log(`transcript of ${lines} lines ${(growing.time / 1000).toFixed(1)} s  (${(growing.time / empty.time).toFixed(2)}x)`);
