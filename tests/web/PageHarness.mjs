@@ -30,9 +30,9 @@ const types = {
 // Serves the built page on the loopback interface, as any static server
 // (python3 -m http.server, say): the files dated a month back and without
 // Cache-Control, which lets the browser's HTTP cache keep them for days.
-// Server.Dir is the folder served, which a test may change (a new version
-// deployed); a request whose path Server.Hang(Path) accepts is never
-// answered (a server that hangs). Server.Url is the page's address.
+// server.dir is the folder served, which a test may change (a new version
+// deployed); a request whose path server.hang(path) accepts is never
+// answered (a server that hangs). server.url is the page's address.
 export function serve(dir = webDir) {
   assert.ok(dir, 'JACOBI_WEB_DIR names the built page');
   const modified = new Date(Date.now() - 30 * 24 * 3600 * 1000).toUTCString();
@@ -90,10 +90,10 @@ export async function closeBrowser(browser) {
 // ------------------------------------------------------------ a page
 
 // A new page of Browser, not loaded yet, Viewport its size. From its first
-// load on it records every request (Page.Requests), every breach of its
-// security policy (window.Violations), the questions asked
-// (window.Questions), the error boxes shown (window.Errors) and the runs
-// begun and ended (window.Runs: the form made inert and usable again).
+// load on it records every request (page.requests), every breach of its
+// security policy (window.violations), the questions asked
+// (window.questions), the error boxes shown (window.errors) and the runs
+// begun and ended (window.runs: the form made inert and usable again).
 export async function newPage(browser, size = {width: 1024, height: 700}) {
   const page = await browser.newPage();
   await page.setViewport(size);
@@ -126,9 +126,9 @@ export async function newPage(browser, size = {width: 1024, height: 700}) {
 
 // Waits until the page at its address is ready for a run: the module
 // loaded, the form's and the answer files' commands usable. Then the
-// page's own modules that the tests look into are window.Parts: Section,
-// what the section holds (convergence/section.js's forTests); RunFile, a
-// run of an answer file (answers.js); Busy, whether a run is under way
+// page's own modules that the tests look into are window.parts: section,
+// what the section holds (convergence/section.js's forTests); runFile, a
+// run of an answer file (answers.js); busy, whether a run is under way
 // (form.js).
 export async function ready(page) {
   await page.waitForSelector('#Button2:not([disabled])');
@@ -179,7 +179,7 @@ export function usePage(language, {page: page = true, prepare} = {}) {
 // What the page shows now: which dialog is open (with its caption, the
 // input dialog's prompt, the error box's text), the focused element, the
 // transcript, whether the form takes no input; and what NewPage counts.
-// Kept as Page.Shown, what Settled waits for a change from.
+// Kept as page.shown, what settled waits for a change from.
 export async function state(page) {
   page.shown = await page.evaluate(() => {
     const shownDialog = [...document.querySelectorAll('dialog')].find((dialog) => dialog.open);
