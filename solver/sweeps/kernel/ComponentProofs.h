@@ -111,11 +111,22 @@ inline TScaled Odd(TScaled Value)
   return QuotientInRange(Candidate) && AbsDouble(CandidateRemainder) < Bound;
 }
 
+// Whether the neighbour of Quotient on the remainder's side passes the
+// same test (see NewComponent), into Neighbour.
+[[gnu::always_inline]] inline bool NeighbourSettled(double Quotient, double Remainder,
+                                                    double Diagonal, double& Neighbour)
+{
+  const bool Up = (Remainder > 0) == (Diagonal > 0);
+  const auto Bits = __builtin_bit_cast(std::uint64_t, Quotient);
+  Neighbour = __builtin_bit_cast(double, (Quotient > 0) == Up ? Bits + 1 : Bits - 1);
+  return QuotientSettled(Neighbour, Remainder - (Neighbour - Quotient) * Diagonal, Diagonal);
+}
+
 // NewComponent's rarer ways, out of the row's line: a zero difference, the
-// neighbour of a candidate that failed its test, an exact tie next to the
-// candidate (where NewComponent has not tried it already), and the
-// extended type.
-template <bool TieTried>
+// second of an exact tie next to the candidate and the candidate's
+// neighbour (NewComponent tries the first: with fused multiply-adds the
+// tie, without them the neighbour), and the extended type.
+template <bool Fused>
 [[gnu::noinline]] double OtherComponent(double B, double Sum, double Diagonal, double Difference,
                                         double DifferenceLow, double Quotient, double Remainder,
                                         bool ProofsFail)
@@ -124,16 +135,10 @@ template <bool TieTried>
     if (Difference == 0 && Diagonal != 0)
       return Difference / Diagonal;
     if (QuotientInRange(Quotient) && QuotientInRange(Difference) && QuotientInRange(Diagonal)) {
-      // The neighbour of Quotient on the remainder's side, by the same test.
-      const bool Up = (Remainder > 0) == (Diagonal > 0);
-      const auto Bits = __builtin_bit_cast(std::uint64_t, Quotient);
-      const double Neighbour =
-          __builtin_bit_cast(double, (Quotient > 0) == Up ? Bits + 1 : Bits - 1);
-      if (QuotientSettled(Neighbour, Remainder - (Neighbour - Quotient) * Diagonal, Diagonal))
-        return Neighbour;
-      double Tie;
-      if (!TieTried && QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Tie))
-        return Tie;
+      double Other;
+      if (Fused ? NeighbourSettled(Quotient, Remainder, Diagonal, Other)
+                : QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Other))
+        return Other;
     }
   }
   return ExactComponent(B, Sum, Diagonal);
@@ -195,11 +200,11 @@ template <KernelTarget Ops>
   // next to a midpoint: where it fails, a tie is the likely reason (a run
   // that stays at its fixed point can meet one every row), and the
   // neighbour is not. A split one can be a few half gaps off instead.
-  if constexpr (Ops::Fused) {
-    double Tie;
-    if (InRange && QuotientInRange(Quotient) &&
-        QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Tie))
-      return Tie;
+  if (InRange && QuotientInRange(Quotient)) {
+    double First;
+    if (Ops::Fused ? QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, First)
+                   : NeighbourSettled(Quotient, Remainder, Diagonal, First))
+      return First;
   }
   return OtherComponent<Ops::Fused>(B, Sum, Diagonal, Difference, DifferenceLow, Quotient,
                                     Remainder, ProofsFail);
