@@ -9,29 +9,30 @@ import {workedAnswers} from './Cases.mjs';
 
 const median = (times) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
 
-// Types Runs runs of the worked example below Lines lines; the times from
+// Types the worked example runs times below lines lines; the times from
 // each Return to the next edit box's focus and to the next frame.
 async function timeDialogs(page, lines, runs) {
   await page.evaluate((linesInPage) => {
     const memo = document.getElementById('Memo1');
-    memo.value = Array.from({length: linesInPage}, (_, line) => `x[${line % 100 + 1}]= ${line}`).join('\n') + (linesInPage ? '\n' : '');
-    window.focus = [];
+    memo.value = Array.from({length: linesInPage}, (_, line) => `x[${line % 100 + 1}]= ${line}`)
+      .join('\n') + (linesInPage ? '\n' : '');
+    window.focusTimes = [];
     window.painted = [];
-    let returnValue = null;
+    let returnTime = null;
     document.addEventListener('keydown', (e) => {
       if (e.key === 'Enter')
-        returnValue = e.timeStamp;
+        returnTime = e.timeStamp;
     }, true);
     // The last answer's Return leads to the sweeps, not to a dialog.
     document.getElementById('Button2').addEventListener('mousedown', () => {
-      returnValue = null;
+      returnTime = null;
     });
     document.getElementById('Edit').addEventListener('focus', () => {
-      if (returnValue === null)
+      if (returnTime === null)
         return;
-      const start = returnValue;
-      returnValue = null;
-      window.focus.push(performance.now() - start);
+      const start = returnTime;
+      returnTime = null;
+      window.focusTimes.push(performance.now() - start);
       requestAnimationFrame(() => setTimeout(() => window.painted.push(performance.now() - start)));
     });
   }, lines);
@@ -44,7 +45,7 @@ async function timeDialogs(page, lines, runs) {
     }
     await page.waitForFunction(() => !document.getElementById('Form1').inert);
   }
-  return page.evaluate(() => [window.focus, window.painted]);
+  return page.evaluate(() => [window.focusTimes, window.painted]);
 }
 
 const server = await serve();
@@ -52,8 +53,10 @@ const browser = await launch('pt-BR');
 for (const lines of [0, 10000]) {
   const page = await openPage(browser, server.url);
   const [focusTimes, painted] = await timeDialogs(page, lines, 20);
-  console.log(`${String(lines).padStart(6)} lines: Return to focus ${median(focusTimes).toFixed(1)} ms ` +
-              `(max ${Math.max(...focusTimes).toFixed(1)}), to the next frame ${median(painted).toFixed(1)} ms ` +
+  console.log(`${String(lines).padStart(6)} lines: ` +
+              `Return to focus ${median(focusTimes).toFixed(1)} ms ` +
+              `(max ${Math.max(...focusTimes).toFixed(1)}), ` +
+              `to the next frame ${median(painted).toFixed(1)} ms ` +
               `(max ${Math.max(...painted).toFixed(1)}), ${focusTimes.length} answers`);
   await page.close();
 }

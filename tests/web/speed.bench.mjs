@@ -9,17 +9,16 @@
 // dialogs) and gives the median of its sweeps, the page's own measure
 // "Sweeps" (from the end of the questions to the last sweep). Times are
 // printed; the benchmark ends with status 1, after the tables, where the
-// console under node or the page takes more than MostRatio times the native
-// console's time at some order (see below).
-//   JACOBI_NATIVE_CONSOLE=... JACOBI_WASM_CONSOLE=... [JACOBI_WEB_DIR=...] node tests/web/speed.bench.mjs
+// console under node or the page takes more than mostRatio times the
+// native console's time at some order (see below).
+//   JACOBI_NATIVE_CONSOLE=... JACOBI_WASM_CONSOLE=... [JACOBI_WEB_DIR=...] \
+//     node tests/web/speed.bench.mjs
 import {spawnSync} from 'node:child_process';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {cpus, tmpdir} from 'node:os';
 import {join} from 'node:path';
 
 import {longRunAnswers, nativeConsole, wasmConsole, webDir} from './Cases.mjs';
-
-
 // Orders and their sweep limits: about 10^8 to 2·10^8 terms each.
 const runs = [
   {order: 5, sweeps: 4000000},
@@ -58,13 +57,14 @@ function timeConsole(program, input) {
 // Each order on the page, three runs from an answer file, printed as it
 // ends beside the native median.
 async function timePages(nativeRows) {
-  const {close: closeBrowser, launch, openPage, serve} = await import('./PageHarness.mjs');
+  const {closeBrowser, launch, openPage, serve} = await import('./PageHarness.mjs');
   const server = await serve();
   const browser = await launch('pt-BR');
   // Puppeteer's own size for a page, as this benchmark has always used.
   const page = await openPage(browser, server.url, {viewport: {width: 800, height: 600}});
   const folder = mkdtempSync(join(tmpdir(), 'jacobi-speed-'));
-  console.log(`order    sweeps     native       page   page/native  (sweeps, medians of ${rounds})`);
+  console.log('order    sweeps     native       page   page/native' +
+              `  (sweeps, medians of ${rounds})`);
   for (const row of nativeRows) {
     const file = join(folder, `order-${row.order}.txt`);
     writeFileSync(file, longRunAnswers(row.order, row.sweeps));
@@ -73,10 +73,11 @@ async function timePages(nativeRows) {
       await page.evaluate(() => performance.clearMeasures('Sweeps'));
       const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#OpenAnswers')]);
       await chooser.accept([file]);
-      await page.waitForFunction(() => performance.getEntriesByName('Sweeps', 'measure').length > 0 &&
-                                       !document.getElementById('Form1').inert,
-                                 {timeout: 0, polling: 50});
-      times.push(await page.evaluate(() => performance.getEntriesByName('Sweeps', 'measure')[0].duration));
+      const swept = () => performance.getEntriesByName('Sweeps', 'measure').length > 0 &&
+                          !document.getElementById('Form1').inert;
+      await page.waitForFunction(swept, {timeout: 0, polling: 50});
+      times.push(await page.evaluate(() =>
+        performance.getEntriesByName('Sweeps', 'measure')[0].duration));
       await page.click('#Button1');
     }
     const time = median(times);
