@@ -5,13 +5,13 @@
 const pageDecoder = new TextDecoder('utf-8', {ignoreBOM: true});
 const pageEncoder = new TextEncoder();
 
-// The text of Size bytes at Pointer.
+// The text of size bytes at pointer.
 function pageText(pointer, size) {
   return pageDecoder.decode(HEAPU8.subarray(pointer, pointer + size));
 }
 
-// Text as UTF-8 in memory from malloc (the run frees it), its byte count to
-// the int at SizePointer.
+// text as UTF-8 in memory from malloc (the run frees it), its byte count to
+// the int at sizePointer.
 function pageNewText(text, sizePointer) {
   const bytes = pageEncoder.encode(text);
   const pointer = _malloc(Math.max(bytes.length, 1));

@@ -16,8 +16,8 @@ const exampleButtons = [...examplesList.querySelectorAll('button')];
 // The file (or Blob) that the next run reads.
 let given = null;
 
-// A run answered by File, once the module has loaded, with the focus on
-// Focus afterwards; nothing while a run is under way. (The check's
+// A run answered by file, once the module has loaded, with the focus on
+// focusAfter afterwards; nothing while a run is under way. (The check's
 // reordered system runs through here too.)
 export function runFile(file, focusAfter) {
   ready.then(() => {
@@ -32,14 +32,14 @@ export function runFile(file, focusAfter) {
 
 // The answer files' side of the run's operations.
 export const answerOperations = {
-  // The given file's first Limit bytes.
+  // The given file's first limit bytes.
   async readAnswerFile(limit) {
     const file = given;
     given = null;
     return new Uint8Array(await file.slice(0, limit).arrayBuffer());
   },
 
-  // Downloads Bytes as the file "respostas.txt".
+  // Downloads bytes as the file "respostas.txt".
   saveAnswerFile(bytes) {
     const address = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
     const link = document.createElement('a');
@@ -53,7 +53,7 @@ export const answerOperations = {
     setTimeout(() => URL.revokeObjectURL(address), 60000);
   },
 
-  // The last run took Count answers: "Salvar respostas" has something to
+  // The last run took count answers: "Salvar respostas" has something to
   // save once there is one.
   answersKept(count) {
     saveAnswers.disabled = count === 0;
@@ -95,7 +95,8 @@ document.addEventListener('click', (click) => {
 // A file dropped anywhere on the page is run: exactly one file, and not
 // while a run is under way. The browser never opens it in the page's
 // place; text dragged into the text area is inserted there as usual.
-const carriesFiles = (drag) => drag.dataTransfer !== null && drag.dataTransfer.types.includes('Files');
+const carriesFiles = (drag) =>
+  drag.dataTransfer !== null && drag.dataTransfer.types.includes('Files');
 for (const type of ['dragenter', 'dragover'])
   document.addEventListener(type, (drag) => {
     if (!carriesFiles(drag))

@@ -28,7 +28,7 @@ const count = element('Count');
 const bar = element('Bar');
 const parar = element('Parar');
 
-// ------------------------------------------------------------ AddLine
+// ------------------------------------------------------------ addLine
 
 // Lines wait here and go into the text area once per frame (and before
 // anything is shown): one append per line would copy the whole text each
@@ -58,8 +58,8 @@ function endsWithBreak() {
   return memo1.value === '' || memo1.value.endsWith('\n');
 }
 
-// Appends Text as a new last line; when the last line has no line break
-// (the user typed it), the break comes first and an empty Text only ends
+// Appends text as a new last line; when the last line has no line break
+// (the user typed it), the break comes first and an empty text only ends
 // that line.
 function addLine(text) {
   pending += endsWithBreak() ? text + '\n' : '\n' + text;
@@ -110,8 +110,8 @@ window.addEventListener('languagechange', () => {
 
 // ------------------------------------------------------ the dialogs
 
-// Shows Dialog modally (the rest of the page takes no input) with the
-// focus on Focus; resolves with the dialog's return value once it closes.
+// Shows dialog modally (the rest of the page takes no input) with the
+// focus on focused; resolves with the dialog's return value once it closes.
 function showModal(dialog, focused) {
   endQuestions();
   flush();
@@ -126,7 +126,7 @@ function showModal(dialog, focused) {
 }
 
 // The input dialog: the typed text when confirmed (OK, or Return in the
-// edit box), Default otherwise (Cancel, Escape). The prompt labels the
+// edit box), defaultValue otherwise (Cancel, Escape). The prompt labels the
 // edit box; the caption does where the prompt is empty.
 async function askText(caption, promptText, defaultValue) {
   inputCaption.textContent = caption;
@@ -143,7 +143,7 @@ cancel.addEventListener('click', () => inputDialog.close(''));
 // The input dialog stays up from one question to the next: the run asks
 // again at once, and opening a modal dialog, or closing one, restyles
 // the whole page (the text area with it, whose cost grows with its
-// text). Answered takes the answer to the question shown; it is null
+// text). The answer to the question shown goes to answered; it is null
 // between two questions.
 let answered = null;
 
@@ -222,7 +222,7 @@ function beginSweeps() {
 }
 
 // The run's turn to the page, about once a frame: shows the progress box
-// once the sweeps have lasted ProgressDelay; 1 when they are to stop.
+// once the sweeps have lasted progressDelay; 1 when they are to stop.
 async function sweepsYield(sweepCount, maxIterations) {
   if (performance.now() - sweepStart >= progressDelay) {
     count.textContent = `Iteração ${sweepCount} de ${maxIterations}`;
@@ -271,8 +271,8 @@ function button1Click() {
 
 // One command of the module: "Executar" ('Button2Click'), or one of
 // answers.js. Platform.cpp shows the error that ends it. The form takes
-// no input until it is over; then Focus has the focus. Nothing happens
-// while a run is under way.
+// no input until it is over; then focusAfter has the focus. Nothing
+// happens while a run is under way.
 export async function run(command, focusAfter = button2) {
   if (running || module === null)
     return;
@@ -313,8 +313,10 @@ function takesKeys(dialog) {
 // Backspace; the browser's own (with Ctrl, Alt or Meta, function keys)
 // stay its own.
 function dialogKey(press) {
-  const plain = press.getModifierState('AltGraph') || (!press.ctrlKey && !press.altKey && !press.metaKey);
-  return plain && (Array.from(press.key).length === 1 || ['Enter', 'Escape', 'Backspace'].includes(press.key));
+  const plain = press.getModifierState('AltGraph') ||
+                (!press.ctrlKey && !press.altKey && !press.metaKey);
+  return plain && (Array.from(press.key).length === 1 ||
+                   ['Enter', 'Escape', 'Backspace'].includes(press.key));
 }
 
 function typeAhead(press) {
@@ -327,7 +329,7 @@ function typeAhead(press) {
     typedAhead.push(press.key);
 }
 
-// Puts Text in place of the edit box's selection, as typing does, within
+// Puts text in place of the edit box's selection, as typing does, within
 // its length limit.
 function typeInto(box, text) {
   const start = box.selectionStart;
@@ -345,7 +347,7 @@ function eraseBack(box) {
   box.setRangeText('', start, end, 'end');
 }
 
-// Hands the keys waiting to Dialog, just shown, until one of them closes
+// Hands the keys waiting to dialog, just shown, until one of them closes
 // it; the rest wait for the dialog after it.
 function deliverTypedAhead(dialog) {
   while (typedAhead.length > 0 && takesKeys(dialog)) {

@@ -4,12 +4,14 @@
 // of the run's operations, as Module.page, and the section's before and
 // after each run of the form.
 import {answerOperations} from './answers.js';
-import {afterRun, attach as attachSection, beforeRun, sectionOperations} from './convergence/section.js';
+import {afterRun, attach as attachSection, beforeRun,
+        sectionOperations} from './convergence/section.js';
 import {attach as attachForm, formOperations, setRunHooks} from './form.js';
 
 setRunHooks(beforeRun, afterRun);
 
-JacobiModule({page: {...formOperations, ...answerOperations, ...sectionOperations}}).then((loaded) => {
+const page = {...formOperations, ...answerOperations, ...sectionOperations};
+JacobiModule({page}).then((loaded) => {
   attachSection(loaded);
   attachForm(loaded);
 });

@@ -16,24 +16,26 @@ const timeLimit = 3000;
 // How long any request to the server may take.
 const requestLimit = 30000;
 
-// Each build in a cache of its own, complete once it holds Complete; the
-// id of the newest complete build in Newest.
+// Each build in a cache of its own, complete once it holds complete; the
+// id of the newest complete build in newest.
 const prefix = 'jacobi-page-';
 const complete = 'complete';
 const newest = 'jacobi-newest';
 
 // The build each page runs, by client id, so that all of a page's files
-// come from the build its index.html came from: {Id, Time}.
+// come from the build its index.html came from: {id, time}.
 const pins = new Map();
 // How long a pin is kept for a page that is not (yet) open.
 const pinLimit = 60000;
 
 function within(pending, limit) {
-  return Promise.race([pending, new Promise((_, reject) => setTimeout(() => reject(new Error('timeout')), limit))]);
+  const timeout = new Promise((_, reject) => setTimeout(() => reject(new Error('timeout')), limit));
+  return Promise.race([pending, timeout]);
 }
 
 function fromServer(name) {
-  return fetch(new URL(name, self.registration.scope), {cache: 'no-store', signal: AbortSignal.timeout(requestLimit)});
+  return fetch(new URL(name, self.registration.scope),
+               {cache: 'no-store', signal: AbortSignal.timeout(requestLimit)});
 }
 
 // The build the server has now, from its service worker.
@@ -49,7 +51,7 @@ async function sha256(bytes) {
   return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
-// Keeps every file of Wanted, downloaded and checked before any is stored,
+// Keeps every file of wanted, downloaded and checked before any is stored,
 // the page's address (./) as its index.html; resolves with its id once the
 // build is complete and the newest.
 async function keep(wanted) {
@@ -65,7 +67,8 @@ async function keep(wanted) {
       // worker each time instead of keeping a file of the build before.
       const fields = new Headers(answer.headers);
       fields.set('Cache-Control', 'no-cache');
-      return [name, new Response(bytes, {status: answer.status, statusText: answer.statusText, headers: fields})];
+      return [name, new Response(bytes, {status: answer.status, statusText: answer.statusText,
+                                         headers: fields})];
     }));
     for (const [name, response] of files) {
       const address = new URL(name, self.registration.scope);
@@ -87,7 +90,8 @@ async function newestBuild() {
 // Drops every build kept but the newest and those that open pages run.
 async function dropOldBuilds() {
   const kept = new Set([await newestBuild()]);
-  const living = new Set((await self.clients.matchAll({includeUncontrolled: true})).map((client) => client.id));
+  const opened = await self.clients.matchAll({includeUncontrolled: true});
+  const living = new Set(opened.map((client) => client.id));
   for (const [client, pin] of pins) {
     if (living.has(client) || performance.now() - pin.time < pinLimit)
       kept.add(pin.id);

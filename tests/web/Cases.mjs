@@ -9,13 +9,13 @@ export const nativeConsole = process.env.JACOBI_NATIVE_CONSOLE;
 export const wasmConsole = process.env.JACOBI_WASM_CONSOLE;
 export const webDir = process.env.JACOBI_WEB_DIR;
 
-// Runs a console (a native program, or a .js one under node) on Answers,
-// one per line, with Separator: its transcript, its error line and status.
+// Runs a console (a native program, or a .js one under node) on answers,
+// one per line, with separator: its transcript, its error line and status.
 export function runConsole(program, answers, separator) {
   return runConsoleOn(program, answers.map((answer) => answer + '\n').join(''), separator);
 }
 
-// The same on Input, the bytes of an answer file (a string or a Buffer).
+// The same on input, the bytes of an answer file (a string or a Buffer).
 export function runConsoleOn(program, input, separator) {
   const command = program.endsWith('.js') ? [process.execPath, program] : [program];
   const result = spawnSync(command[0], [...command.slice(1), '--decimal-separator', separator], {
@@ -50,7 +50,8 @@ export function longRunAnswers(order, sweeps) {
   const text = lines.join('\n') + '\n';
   if (!longRunChecked) {
     longRunChecked = true;
-    const script = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'bench', 'order100-input.sh');
+    const script = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'bench',
+                        'order100-input.sh');
     if (execFileSync(script, [String(sweeps)], {encoding: 'utf8'}) !== longRunAnswers(100, sweeps))
       throw new Error('the answers differ from bench/order100-input.sh');
   }
@@ -90,7 +91,7 @@ function realAnswer(random, magnitude, separator) {
   }
 }
 
-// The answers of one run of order 1 to MaxOrder: mostly diagonally
+// The answers of one run of order 1 to maxOrder: mostly diagonally
 // dominant systems that converge, some that do not (they may end with an
 // overflow), some with a zero on the diagonal.
 export function generatedAnswers(random, maxOrder, separator) {
@@ -100,7 +101,8 @@ export function generatedAnswers(random, maxOrder, separator) {
   for (let i = 1; i <= order; ++i) {
     for (let j = 1; j <= order; ++j) {
       if (i === j)
-        answers.push(dominant ? String(order * 10 + 1 + random.below(50)) : realAnswer(random, 10, separator));
+        answers.push(dominant ? String(order * 10 + 1 + random.below(50))
+          : realAnswer(random, 10, separator));
       else
         answers.push(realAnswer(random, 10, separator));
     }

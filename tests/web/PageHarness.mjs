@@ -49,7 +49,8 @@ export function serve(dir = webDir) {
     }
     try {
       const body = readFileSync(file);
-      response.writeHead(200, {'Content-Type': types[extname(file)] ?? 'application/octet-stream', 'Last-Modified': modified})
+      response.writeHead(200, {'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+                               'Last-Modified': modified})
         .end(body);
     } catch {
       response.writeHead(404).end();
@@ -74,8 +75,9 @@ export async function launch(language) {
     userDataDir: profile,
     // An order-100 run in the benchmark takes minutes.
     protocolTimeout: 900000,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', `--lang=${language}`],
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           `--lang=${language}`],
     env: {...process.env, LANGUAGE: language.replace('-', '_'), LANG: 'C.UTF-8'},
   });
   browser.profile = profile;
@@ -89,7 +91,7 @@ export async function closeBrowser(browser) {
 
 // ------------------------------------------------------------ a page
 
-// A new page of Browser, not loaded yet, Viewport its size. From its first
+// A new page of browser, not loaded yet, size its viewport. From its first
 // load on it records every request (page.requests), every breach of its
 // security policy (window.violations), the questions asked
 // (window.questions), the error boxes shown (window.errors) and the runs
@@ -114,11 +116,13 @@ export async function newPage(browser, size = {width: 1024, height: 700}) {
       new MutationObserver((records) => {
         for (const record of records)
           ++window.runs[record.oldValue === null ? 'begun' : 'ended'];
-      }).observe(document.getElementById('Form1'), {attributeFilter: ['inert'], attributeOldValue: true});
+      }).observe(document.getElementById('Form1'),
+                 {attributeFilter: ['inert'], attributeOldValue: true});
       new MutationObserver((records) => {
         for (const record of records)
           window.errors += record.oldValue === null ? 1 : 0;
-      }).observe(document.getElementById('ErrorBox'), {attributeFilter: ['open'], attributeOldValue: true});
+      }).observe(document.getElementById('ErrorBox'),
+                 {attributeFilter: ['open'], attributeOldValue: true});
     });
   });
   return page;
@@ -135,14 +139,14 @@ export async function ready(page) {
   await page.waitForSelector('#OpenAnswers:not([disabled])');
   await page.evaluate(async () => {
     const load = (path) => import(new URL(path, document.baseURI).href);
-    const [section, answers, form] = await Promise.all([load('convergence/section.js'), load('answers.js'),
-                                                        load('form.js')]);
+    const [section, answers, form] = await Promise.all([load('convergence/section.js'),
+                                                        load('answers.js'), load('form.js')]);
     window.parts = {section: section.forTests, runFile: answers.runFile, busy: form.busy};
   });
 }
 
-// A page of Browser at Address, as NewPage makes it, loaded and ready;
-// Prepare(Page) comes before it loads.
+// A page of browser at address, as newPage makes it, loaded and ready;
+// prepare(page) comes before it loads.
 export async function openPage(browser, address, {viewport: size, prepare} = {}) {
   const page = await newPage(browser, size);
   if (prepare)
@@ -152,10 +156,10 @@ export async function openPage(browser, address, {viewport: size, prepare} = {})
   return page;
 }
 
-// A suite's server, browser in Language and page (OpenPage's, unless
-// Options.Page is false), made before its tests and closed after them:
-// the fields of the object returned. Options.Prepare(Browser, Server) comes
-// before the page is opened.
+// A suite's server, browser in language and page (openPage's, unless the
+// option page is false), made before its tests and closed after them:
+// the fields of the object returned. The option prepare(browser, server)
+// comes before the page is opened.
 export function usePage(language, {page: page = true, prepare} = {}) {
   const fixture = {server: null, browser: null, page: null};
   before(async () => {
@@ -178,7 +182,7 @@ export function usePage(language, {page: page = true, prepare} = {}) {
 
 // What the page shows now: which dialog is open (with its caption, the
 // input dialog's prompt, the error box's text), the focused element, the
-// transcript, whether the form takes no input; and what NewPage counts.
+// transcript, whether the form takes no input; and what newPage counts.
 // Kept as page.shown, what settled waits for a change from.
 export async function state(page) {
   page.shown = await page.evaluate(() => {
@@ -186,8 +190,10 @@ export async function state(page) {
     return {
       dialog: shownDialog?.id ?? null,
       caption: shownDialog?.querySelector('.caption')?.textContent ?? null,
-      prompt: shownDialog?.id === 'InputDialog' ? document.getElementById('Prompt').textContent : null,
-      text: shownDialog?.id === 'ErrorBox' ? document.getElementById('ErrorText').textContent : null,
+      prompt: shownDialog?.id === 'InputDialog' ? document.getElementById('Prompt').textContent
+        : null,
+      text: shownDialog?.id === 'ErrorBox' ? document.getElementById('ErrorText').textContent
+        : null,
       focus: document.activeElement?.id ?? null,
       memo: document.getElementById('Memo1').value,
       busy: document.getElementById('Form1').inert,
@@ -199,19 +205,22 @@ export async function state(page) {
   return page.shown;
 }
 
-// Waits until the page, since it showed Since (a State; by default the
-// last one read), asks a question, shows the error box or ends a run;
+// Waits until the page, since it showed since (as state reads it; by
+// default the last one read), asks a question, shows the error box or ends a run;
 // resolves with what it shows then.
 const unread = {asked: 0, errors: 0, runs: {begun: 0, ended: 0}};
 export async function settled(page, since = page.shown ?? unread) {
-  await page.waitForFunction((sinceInPage) => window.questions > sinceInPage.asked || window.errors > sinceInPage.errors ||
-                                        window.runs.ended > sinceInPage.runs.ended, {}, since);
+  await page.waitForFunction((sinceInPage) => window.questions > sinceInPage.asked ||
+                                              window.errors > sinceInPage.errors ||
+                                              window.runs.ended > sinceInPage.runs.ended,
+                             {}, since);
   return state(page);
 }
 
-// Clicks the visible button (or summary) that shows Label.
+// Clicks the visible button (or summary) that shows label.
 export async function clickButton(page, label) {
-  for (const button of await page.$$(`xpath/.//button[normalize-space(.)="${label}"] | .//summary[.="${label}"]`)) {
+  const path = `xpath/.//button[normalize-space(.)="${label}"] | .//summary[.="${label}"]`;
+  for (const button of await page.$$(path)) {
     if (await button.evaluate((shown) => shown.checkVisibility())) {
       await button.click();
       return;
@@ -222,7 +231,7 @@ export async function clickButton(page, label) {
 
 // ------------------------------------------------------------ runs
 
-// Gives the question shown Answer: typed, then Return; null presses
+// Gives the question shown answer: typed, then Return; null presses
 // Cancel, "<Escape>" the Escape key.
 async function give(page, answer) {
   if (answer === null) {
@@ -235,8 +244,8 @@ async function give(page, answer) {
   }
 }
 
-// Presses "Executar" and answers each question with the next of Answers
-// (as Give does), the edit box focused for each, until the page shows
+// Presses "Executar" and answers each question with the next of answers
+// (as give does), the edit box focused for each, until the page shows
 // something else. What it shows then (the error box is left open) and the
 // questions asked, each as its caption and prompt.
 export async function typeRun(page, answers) {
@@ -255,8 +264,8 @@ export async function typeRun(page, answers) {
   return {shown, asked};
 }
 
-// The run that Act begins, to its end: each question answered with the
-// next of Typed (as Give does), the error box closed with Return. The
+// The run that act begins, to its end: each question answered with the
+// next of typed (as give does), the error box closed with Return. The
 // transcript, the error box's text ('' when none), the questions asked,
 // the focus at the end and the runs begun.
 export async function runOf(page, act, typed = []) {
@@ -282,12 +291,13 @@ export async function runOf(page, act, typed = []) {
           runs: shown.runs.begun - earlier.runs.begun};
 }
 
-// "Executar" answered as a user does, to the run's end (RunOf).
-export const answerRun = (page, answers) => runOf(page, () => clickButton(page, 'Executar'), answers);
+// "Executar" answered as a user does, to the run's end (runOf).
+export const answerRun = (page, answers) =>
+  runOf(page, () => clickButton(page, 'Executar'), answers);
 
 // A whole run answered by a script inside the page, as fast as the page
 // asks: each answer set into the edit box and confirmed the moment its
-// question is asked. Not the user's way (AnswerRun), which waits a round
+// question is asked. Not the user's way (answerRun), which waits a round
 // trip to the browser for each answer: the benchmarks time the page, not
 // that. Resolves with the time from the last answer to the run's end (the
 // sweeps and the result lines), in milliseconds.
@@ -327,5 +337,6 @@ export async function axeViolations(page) {
   if (!(await page.evaluate(() => 'axe' in window)))
     await page.evaluate(axe);
   return page.evaluate(async () => (await window.axe.run(document)).violations.map(
-    (violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
+    (violation) =>
+      `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
 }

@@ -10,7 +10,7 @@ import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {nativeConsole, runConsoleOn} from './Cases.mjs';
+import {nativeConsole, runConsoleOn, webDir} from './Cases.mjs';
 import {clickButton, openPage, runOf, state, usePage} from './PageHarness.mjs';
 
 // The answer files that every front end is tested with, and the examples.
@@ -18,7 +18,7 @@ const answersDir = fileURLToPath(new URL('../answers/', import.meta.url));
 const examplesDir = fileURLToPath(new URL('../../web/examples/', import.meta.url));
 const answerFiles = readdirSync(answersDir).filter((fileName) => fileName.endsWith('.txt')).sort();
 
-// What the console makes of the file at Path: its transcript, its error
+// What the console makes of the file at path: its transcript, its error
 // line without the line break, its status.
 function consoleOn(path, separator = ',') {
   const result = runConsoleOn(nativeConsole, readFileSync(path), separator);
@@ -39,22 +39,24 @@ function order100File() {
 
 // ------------------------------------------------------------ the page
 
-// "Abrir respostas…", and the file at Path chosen in the file chooser.
+// "Abrir respostas…", and the file at path chosen in the file chooser.
 async function openFile(page, path) {
-  const [chooser] = await Promise.all([page.waitForFileChooser(), clickButton(page, 'Abrir respostas…')]);
+  const [chooser] = await Promise.all([page.waitForFileChooser(),
+                                       clickButton(page, 'Abrir respostas…')]);
   await chooser.accept([path]);
 }
 
-// Drops on the text area what a file manager drops: files of Names, with
-// the texts of Contents, or of Size bytes "1" where Contents holds a
+// Drops on the text area what a file manager drops: files of names, with
+// the texts of contents, or that many bytes "1" where contents holds a
 // number. Whether the page took the drag and the drop (kept the browser
 // from opening the file in its place).
 function dropFiles(page, names, contents) {
   return page.evaluate((namesInPage, contentsInPage) => {
     const data = new DataTransfer();
     namesInPage.forEach((fileName, k) => {
-      const bytes = typeof contentsInPage[k] === 'number' ? new Uint8Array(contentsInPage[k]).fill(0x31)
-                                                    : Uint8Array.from(atob(contentsInPage[k]), (c) => c.charCodeAt(0));
+      const bytes = typeof contentsInPage[k] === 'number'
+        ? new Uint8Array(contentsInPage[k]).fill(0x31)
+        : Uint8Array.from(atob(contentsInPage[k]), (c) => c.charCodeAt(0));
       data.items.add(new File([bytes], fileName, {type: 'text/plain'}));
     });
     const target = document.getElementById('Memo1');
@@ -67,12 +69,13 @@ function dropFiles(page, names, contents) {
     const over = send('dragover');
     const drop = send('drop');
     return {over: over.defaultPrevented, taken: drop.defaultPrevented};
-  }, names, contents.map((each) => (typeof each === 'number' ? each : Buffer.from(each).toString('base64'))));
+  }, names, contents.map((each) =>
+    (typeof each === 'number' ? each : Buffer.from(each).toString('base64'))));
 }
 
 const dropFile = (page, path) => dropFiles(page, [path.split('/').pop()], [readFileSync(path)]);
 
-// Drags the file at Path from outside the browser and drops it at (X, Y),
+// Drags the file at path from outside the browser and drops it at (x, y),
 // through the browser's own drag and drop.
 async function dragFromOutside(page, path, x = 200, y = 200) {
   const session = await page.createCDPSession();
@@ -84,7 +87,7 @@ async function dragFromOutside(page, path, x = 200, y = 200) {
 
 // ------------------------------------------------------------ downloads
 
-// Lets Browser download into a folder of its own; Take(Act) then does Act
+// Lets browser download into a folder of its own; take(act) then does act
 // and resolves with the bytes of the file it downloaded.
 async function downloads(browser) {
   const folder = mkdtempSync(join(tmpdir(), 'jacobi-downloads-'));
@@ -131,10 +134,11 @@ describe('answer files in Portuguese (pt-BR)', () => {
   test('the commands below the form, which keeps its layout', async () => {
     const layout = await page.evaluate(() => {
       const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
-      return {memo: box('Memo1'), limpar: box('Button1'), executar: box('Button2'), open: box('OpenAnswers'),
-              save: box('SaveAnswers'), examples: box('Examples')};
+      return {memo: box('Memo1'), limpar: box('Button1'), executar: box('Button2'),
+              open: box('OpenAnswers'), save: box('SaveAnswers'), examples: box('Examples')};
     });
-    assert.ok(layout.limpar.left >= layout.memo.right && layout.limpar.bottom <= layout.executar.top);
+    assert.ok(layout.limpar.left >= layout.memo.right &&
+              layout.limpar.bottom <= layout.executar.top);
     for (const command of [layout.open, layout.save, layout.examples])
       assert.ok(command.top >= layout.memo.bottom);
     // Nothing to save before the first run.
@@ -201,15 +205,18 @@ describe('answer files in Portuguese (pt-BR)', () => {
     assert.equal(run.memo, expected.out);
   });
 
-  test('"Salvar respostas" downloads the answers, which run again to the same transcript', async () => {
+  test('"Salvar respostas" downloads the answers, which run again to the same transcript',
+       async () => {
     const worked = '2\n4\n1\n1\n2\n3\n2\n25\n0\n0\n0,0001\n';
     for (const [how, act, typed, saved] of [
       ['typed', () => clickButton(page, 'Executar'), worked.split('\n').slice(0, -1), worked],
-      ['typed, Escape at a[2,1]', () => clickButton(page, 'Executar'), ['2', '4', '1', '1', '<Escape>'],
-       '2\n4\n1\n1\n\n'],
+      ['typed, Escape at a[2,1]', () => clickButton(page, 'Executar'),
+       ['2', '4', '1', '1', '<Escape>'], '2\n4\n1\n1\n\n'],
       ['read with CR LF', () => openFile(page, join(answersDir, 'crlf-lone-cr.txt')), [], worked],
-      ['read with a byte-order mark', () => openFile(page, join(answersDir, 'bom.txt')), [], worked],
-      ['read, ending early', () => dropFile(page, join(answersDir, 'ends-early.txt')), [], '2\n4\n1\n1\n\n'],
+      ['read with a byte-order mark', () => openFile(page, join(answersDir, 'bom.txt')), [],
+       worked],
+      ['read, ending early', () => dropFile(page, join(answersDir, 'ends-early.txt')), [],
+       '2\n4\n1\n1\n\n'],
       ['read, long answers', () => openFile(page, join(answersDir, 'long-answers.txt')), [],
        readFileSync(join(answersDir, 'long-answers.txt'), 'utf8')],
     ]) {
@@ -239,17 +246,20 @@ describe('answer files in Portuguese (pt-BR)', () => {
     writeFileSync(large, '1\n'.repeat(8 * 1024 * 1024) + '1');
     for (const [bytes, error] of [
       [Buffer.from('2\n4\n1\0\n', 'latin1'), 'The file is not text: line 3 holds a NUL byte.'],
-      [readFileSync(new URL('../../docs/web.png', import.meta.url)), 'The file is not text: line 1 is not UTF-8.'],
+      [readFileSync(new URL('../../docs/web.png', import.meta.url)),
+       'The file is not text: line 1 is not UTF-8.'],
       [Buffer.from('1\n1,5\xB2\n', 'latin1'), 'The file is not text: line 2 is not UTF-8.'],
       [Buffer.from('\xFF\xFE2\0\n\0', 'latin1'), 'The file is not text: line 1 is not UTF-8.'],
-      [null, 'The file is larger than 16 MiB (16,777,216 bytes), the most an answer file may hold.'],
+      [null,
+       'The file is larger than 16 MiB (16,777,216 bytes), the most an answer file may hold.'],
     ]) {
       const path = bytes === null ? large : join(work, 'bad.txt');
       if (bytes !== null)
         writeFileSync(path, bytes);
       const opened = await runOf(page, () => openFile(page, path));
-      const dropped = await runOf(page, () => (bytes === null ? dropFiles(page, ['large.txt'], [16 * 1024 * 1024 + 1])
-                                                                : dropFile(page, path)));
+      const dropped = await runOf(page, () =>
+        (bytes === null ? dropFiles(page, ['large.txt'], [16 * 1024 * 1024 + 1])
+          : dropFile(page, path)));
       for (const run of [opened, dropped]) {
         assert.equal(run.error, error);
         assert.equal(run.memo, earlier);
@@ -263,7 +273,8 @@ describe('answer files in Portuguese (pt-BR)', () => {
   test('a file that cannot be read is refused, saying why', async () => {
     await clickButton(page, 'Limpar');
     // The file goes away between the choice and the reading.
-    const reason = 'A requested file or directory could not be found at the time an operation was processed.';
+    const reason = 'A requested file or directory could not be found at the time an operation ' +
+                   'was processed.';
     await page.evaluate((reasonInPage) => {
       const read = Blob.prototype.arrayBuffer;
       Blob.prototype.arrayBuffer = function () {
@@ -279,7 +290,8 @@ describe('answer files in Portuguese (pt-BR)', () => {
 
   test('two files dropped at once are not taken', async () => {
     await clickButton(page, 'Limpar');
-    const drop = await dropFiles(page, ['a.txt', 'b.txt'], [Buffer.from('1\n'), Buffer.from('2\n')]);
+    const drop = await dropFiles(page, ['a.txt', 'b.txt'],
+                                 [Buffer.from('1\n'), Buffer.from('2\n')]);
     assert.equal(drop.taken, true);
     await new Promise((resolve) => setTimeout(resolve, 200));
     const shown = await state(page);
@@ -312,15 +324,18 @@ describe('answer files in Portuguese (pt-BR)', () => {
     const typed = await runOf(page, async () => {
       await clickButton(page, 'Executar');
       await page.waitForSelector('#InputDialog[open]');
-      assert.deepEqual(await dropFile(page, join(answersDir, 'bad-number.txt')), {over: true, taken: true});
+      assert.deepEqual(await dropFile(page, join(answersDir, 'bad-number.txt')),
+                       {over: true, taken: true});
     }, '2\n4\n1\n1\n2\n3\n2\n25\n0\n0\n0,0001'.split('\n'));
     assert.equal(typed.memo, consoleOn(join(answersDir, 'worked.txt')).out);
     assert.equal(typed.runs, 1);
   });
 
   test('"Exemplos" run the files of web/examples/ as the console does', async () => {
-    for (const [label, fileName] of [['Exemplo resolvido (ordem 2)', 'worked'], ['Convergência lenta (ordem 2)', 'slow'],
-                                 ['Divergência (ordem 2)', 'diverging'], ['Ordem 10', 'order-10']]) {
+    for (const [label, fileName] of [['Exemplo resolvido (ordem 2)', 'worked'],
+                                     ['Convergência lenta (ordem 2)', 'slow'],
+                                     ['Divergência (ordem 2)', 'diverging'],
+                                     ['Ordem 10', 'order-10']]) {
       await clickButton(page, 'Limpar');
       const expected = consoleOn(join(examplesDir, `${fileName}.txt`));
       const run = await runOf(page, async () => {
@@ -340,12 +355,13 @@ describe('answer files in Portuguese (pt-BR)', () => {
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Exemplos');
     // The ready files are beside the page, the same bytes.
     for (const fileName of ['worked', 'slow', 'diverging', 'order-10'])
-      assert.deepEqual(readFileSync(join(process.env.JACOBI_WEB_DIR, 'examples', `${fileName}.txt`)),
+      assert.deepEqual(readFileSync(join(webDir, 'examples', `${fileName}.txt`)),
                        readFileSync(join(examplesDir, `${fileName}.txt`)));
   });
 
   test('nothing is fetched after the page has loaded, nothing is blocked', async () => {
-    assert.deepEqual(page.requests.slice(loaded).filter((address) => !address.startsWith('blob:')), []);
+    assert.deepEqual(page.requests.slice(loaded).filter((address) => !address.startsWith('blob:')),
+                     []);
     assert.deepEqual(await page.evaluate(() => window.violations), []);
   });
 
@@ -362,7 +378,8 @@ describe('answer files in Portuguese (pt-BR)', () => {
       await clickButton(offline, 'Ordem 10');
     });
     assert.equal(example.memo, consoleOn(join(examplesDir, 'order-10.txt')).out);
-    const opened = await runOf(offline, () => openFile(offline, join(answersDir, 'crlf-lone-cr.txt')));
+    const opened = await runOf(offline, () =>
+      openFile(offline, join(answersDir, 'crlf-lone-cr.txt')));
     assert.equal(opened.memo, example.memo + consoleOn(join(answersDir, 'worked.txt')).out);
   });
 });
@@ -371,7 +388,8 @@ describe('answer files in English (en-US)', () => {
   const fixture = usePage('en-US');
 
   test('"Exemplos" run with the point as separator', async () => {
-    for (const [label, fileName] of [['Exemplo resolvido (ordem 2)', 'worked'], ['Ordem 10', 'order-10']]) {
+    for (const [label, fileName] of [['Exemplo resolvido (ordem 2)', 'worked'],
+                                     ['Ordem 10', 'order-10']]) {
       await clickButton(fixture.page, 'Limpar');
       const expected = consoleOn(join(examplesDir, `${fileName}.txt`), '.');
       const run = await runOf(fixture.page, async () => {

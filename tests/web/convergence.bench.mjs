@@ -4,10 +4,11 @@
 // answer file ("Abrir respostas…"), then the section opened: the time until
 // its history shows (the module sweeps the system again) and until the
 // three methods' comparison is done, beside the run's own sweeps (the
-// page's measure "Sweeps"), and the longest task and frame gap meanwhile (the page stays answering when no task is long); after the
-// order-100 run, every page of the table shown in turn and the table
-// scrolled, with the longest task and frame gap. Times are printed, never
-// checked: the machine is shared.
+// page's measure "Sweeps"), and the longest task and frame gap meanwhile
+// (the page stays answering when no task is long); after the order-100
+// run, every page of the table shown in turn and the table scrolled, with
+// the longest task and frame gap. Times are printed, never checked: the
+// machine is shared.
 //   JACOBI_WEB_DIR=... node tests/web/convergence.bench.mjs
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {cpus, tmpdir} from 'node:os';
@@ -28,7 +29,8 @@ const page = await openPage(browser, server.url, {viewport: {width: 1280, height
 const folder = mkdtempSync(join(tmpdir(), 'jacobi-history-'));
 const ms = (value) => `${value.toFixed(0)} ms`;
 console.log(`== ${cpus()[0].model}, ${cpus().length} processors; node ${process.version}`);
-console.log('order    sweeps  run sweeps   history  history/run   methods  methods/run  longest task  longest frame gap');
+console.log('order    sweeps  run sweeps   history  history/run   methods  methods/run' +
+            '  longest task  longest frame gap');
 
 for (const run of runs) {
   // Step 1: the run, from an answer file, the section closed.
@@ -43,7 +45,8 @@ for (const run of runs) {
   await page.waitForFunction(() => performance.getEntriesByName('Sweeps', 'measure').length > 0 &&
                                    !document.getElementById('Form1').inert,
                              {timeout: 0, polling: 50});
-  const runTime = await page.evaluate(() => performance.getEntriesByName('Sweeps', 'measure')[0].duration);
+  const runTime = await page.evaluate(() =>
+    performance.getEntriesByName('Sweeps', 'measure')[0].duration);
 
   // Step 2: the section opened, watched for long tasks and frame gaps.
   const opened = await page.evaluate(() => new Promise((resolve) => {
@@ -63,7 +66,8 @@ for (const run of runs) {
           document.getElementById('HistoryStatus').textContent === '')
         historyTime = performance.now() - start;
       if (historyTime !== undefined && window.parts.section.methods().state === 'done')
-        resolve({time: historyTime, methods: performance.now() - start, longestGap, longestTask: window.longestTask});
+        resolve({time: historyTime, methods: performance.now() - start, longestGap,
+                 longestTask: window.longestTask});
       else
         requestAnimationFrame(frame);
     };
@@ -72,8 +76,10 @@ for (const run of runs) {
   }));
   console.log(`${String(run.order).padStart(5)} ${String(run.sweeps).padStart(9)} ` +
               `${ms(runTime).padStart(11)} ${ms(opened.time).padStart(9)} ` +
-              `${(opened.time / runTime).toFixed(2).padStart(11)}x ${ms(opened.methods).padStart(9)} ` +
-              `${(opened.methods / runTime).toFixed(2).padStart(11)}x ${ms(opened.longestTask).padStart(13)} ` +
+              `${(opened.time / runTime).toFixed(2).padStart(11)}x ` +
+              `${ms(opened.methods).padStart(9)} ` +
+              `${(opened.methods / runTime).toFixed(2).padStart(11)}x ` +
+              `${ms(opened.longestTask).padStart(13)} ` +
               `${ms(opened.longestGap).padStart(18)}`);
 }
 rmSync(folder, {recursive: true, force: true});
@@ -93,7 +99,8 @@ const paged = await page.evaluate(() => new Promise((resolve) => {
     if (!next.disabled) {
       next.click();
       ++pages;
-    } else if (frame.scrollTop + frame.clientHeight < frame.scrollHeight || frame.scrollLeft + frame.clientWidth < frame.scrollWidth) {
+    } else if (frame.scrollTop + frame.clientHeight < frame.scrollHeight ||
+               frame.scrollLeft + frame.clientWidth < frame.scrollWidth) {
       frame.scrollBy(400, 200);
     } else {
       resolve({pages, time: performance.now() - start, longestGap, longestTask: window.longestTask,
@@ -107,4 +114,6 @@ const paged = await page.evaluate(() => new Promise((resolve) => {
 
 await closeBrowser(browser);
 server.close();
-console.log(`${paged.pages} pages of the table and scrolled  ${ms(paged.time)}; longest task ${ms(paged.longestTask)}, longest frame gap ${ms(paged.longestGap)}; ${paged.cells} cells in the page at once`);
+console.log(`${paged.pages} pages of the table and scrolled  ${ms(paged.time)}; ` +
+            `longest task ${ms(paged.longestTask)}, longest frame gap ${ms(paged.longestGap)}; ` +
+            `${paged.cells} cells in the page at once`);

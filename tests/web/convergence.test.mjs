@@ -11,12 +11,13 @@ import {after, before, describe, test} from 'node:test';
 import {generatedAnswers, nativeConsole, runConsole, TRandom, workedAnswers} from './Cases.mjs';
 import {answerRun, axeViolations, usePage} from './PageHarness.mjs';
 
-// The native console's history and check of Answers.
+// The native console's history and check of answers.
 function consoleHistory(answers, separator) {
   const folder = mkdtempSync(join(tmpdir(), 'jacobi-trace-'));
   try {
     const trace = join(folder, 'trace.csv');
-    const result = spawnSync(nativeConsole, ['--decimal-separator', separator, '--trace', trace, '--check'], {
+    const options = ['--decimal-separator', separator, '--trace', trace, '--check'];
+    const result = spawnSync(nativeConsole, options, {
       input: answers.map((answer) => answer + '\n').join(''),
       encoding: 'utf8',
       env: {...process.env, LC_ALL: 'C'},
@@ -30,8 +31,8 @@ function consoleHistory(answers, separator) {
 }
 
 // The native console's report (--report), reordered system (--reorder,
-// null where it writes none) and the lines on standard error of Answers,
-// with the options Extra ("--method", "jacobi", "--trace" …: the trace's
+// null where it writes none) and the lines on standard error of answers,
+// with the options extra ("--method", "jacobi", "--trace" …: the trace's
 // path is its own).
 function consoleReport(answers, separator, extra = []) {
   const folder = mkdtempSync(join(tmpdir(), 'jacobi-report-'));
@@ -39,16 +40,21 @@ function consoleReport(answers, separator, extra = []) {
     const report = join(folder, 'report.json');
     const reordered = join(folder, 'reordered.txt');
     const trace = join(folder, 'trace.csv');
-    const result = spawnSync(nativeConsole, ['--decimal-separator', separator, '--report', report, '--reorder', reordered,
-                                             ...extra.map((option) => (option === '--trace' ? `--trace=${trace}` : option))], {
+    const options = ['--decimal-separator', separator, '--report', report, '--reorder', reordered,
+                     ...extra.map((option) => (option === '--trace' ? `--trace=${trace}`
+                       : option))];
+    const result = spawnSync(nativeConsole, options, {
       input: answers.map((answer) => answer + '\n').join(''),
       encoding: 'utf8',
       env: {...process.env, LC_ALL: 'C'},
     });
-    const written = (file) => (existsSync(file) && readFileSync(file).length > 0 ? readFileSync(file) : null);
-    return {report: readFileSync(report), reordered: written(reordered), trace: written(trace)?.toString('utf8'),
+    const written = (file) =>
+      (existsSync(file) && readFileSync(file).length > 0 ? readFileSync(file) : null);
+    return {report: readFileSync(report), reordered: written(reordered),
+            trace: written(trace)?.toString('utf8'),
             // (Not the line that says that no reordered system was written.)
-            err: result.stderr.split('\n').filter((line) => line !== '' && !line.endsWith(' was not written'))};
+            err: result.stderr.split('\n')
+              .filter((line) => line !== '' && !line.endsWith(' was not written'))};
   } finally {
     rmSync(folder, {recursive: true, force: true});
   }
@@ -70,9 +76,9 @@ async function comparison(page) {
   }));
 }
 
-// The bytes of the file Name that the browser downloads into Folder, once
-// it is there; the file is removed, so that the next download of that name
-// keeps it.
+// The bytes of the file fileName that the browser downloads into folder,
+// once it is there; the file is removed, so that the next download of
+// that name keeps it.
 async function downloaded(folder, fileName) {
   const file = join(folder, fileName);
   for (let wait = 0; wait < 200 && !existsSync(file); ++wait)
@@ -92,7 +98,8 @@ async function shownHistory(page) {
     csv: window.parts.section.csv(),
     check: [...document.querySelectorAll('#CheckLines li')].map((item) => item.textContent),
     status: document.getElementById('HistoryStatus').textContent,
-    headers: [...document.querySelectorAll('#HistoryTable thead th')].map((cell) => `${cell.scope}:${cell.textContent}`),
+    headers: [...document.querySelectorAll('#HistoryTable thead th')]
+      .map((cell) => `${cell.scope}:${cell.textContent}`),
     rows: document.querySelectorAll('#HistoryTable tbody tr').length,
     range: document.getElementById('RowRange').textContent,
     caption: document.getElementById('HistoryCaption').textContent,
@@ -108,7 +115,13 @@ function tableText(page) {
     [...row.cells].map((cell) => cell.textContent).join('|')));
 }
 
-// Holds each chart to the history's CSV, written with Separator: its y
+// The answers of web/examples/<example>.txt, a line each.
+function exampleAnswers(example) {
+  return readFileSync(new URL(`../../web/examples/${example}.txt`, import.meta.url), 'utf8')
+    .trim().split('\n');
+}
+
+// Holds each chart to the history's CSV, written with separator: its y
 // axis marks at least three values, each as the transcript writes numbers,
 // none cut, from at or below the lowest plotted value to at or above the
 // highest (no power of ten beyond ±1E308 is a double); every number of
@@ -123,7 +136,8 @@ function assertCharts(charts, csv, separator) {
   const pattern = new RegExp(`^-?\\d+(${separator}\\d+)?(E-?\\d+)?$`);
   const numberOf = (text) => Number(text.replace(separator, '.'));
   const drawn = [{columns: [order + 1, order + 2, order + 3], logarithmic: true},
-                 {columns: Array.from({length: order}, (_, index) => index + 1), logarithmic: false}];
+                 {columns: Array.from({length: order}, (_, index) => index + 1),
+                  logarithmic: false}];
   assert.equal(charts.length, order <= 10 ? 2 : 1);
   charts.forEach((chart, index) => {
     const {columns, logarithmic} = drawn[index];
@@ -144,7 +158,8 @@ function assertCharts(charts, csv, separator) {
         return;
       }
       const expected = numberOf(text);
-      assert.ok(Math.abs(value - expected) <= 1e-14 * Math.abs(expected), `${where} plotted as ${value}`);
+      assert.ok(Math.abs(value - expected) <= 1e-14 * Math.abs(expected),
+                `${where} plotted as ${value}`);
       if (logarithmic && expected <= 0) {
         assert.equal(position, null, where);
         return;
@@ -175,7 +190,8 @@ function chartContrasts(page, canvases = '#HistoryBody .uplot canvas', drawn = '
       const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
       return (light + 0.05) / (dark + 0.05);
     };
-    const background = getComputedStyle(document.documentElement).backgroundColor.match(/\d+/g).map(Number);
+    const background = getComputedStyle(document.documentElement).backgroundColor.match(/\d+/g)
+      .map(Number);
     const canvasesInPage = document.querySelectorAll(selector);
     return window.parts.section[hook]().map(({box}, index) => {
       const canvas = canvasesInPage[index];
@@ -187,7 +203,8 @@ function chartContrasts(page, canvases = '#HistoryBody .uplot canvas', drawn = '
           const at = 4 * (y * canvas.width + x);
           if (data[at + 3] !== 255)
             continue;
-          const inside = x >= box.left && x < box.left + box.width && y >= box.top && y < box.top + box.height;
+          const inside = x >= box.left && x < box.left + box.width &&
+                         y >= box.top && y < box.top + box.height;
           const key = `${data[at]},${data[at + 1]},${data[at + 2]}`;
           const counts = inside ? plot : axes;
           counts.set(key, (counts.get(key) ?? 0) + 1);
@@ -196,7 +213,8 @@ function chartContrasts(page, canvases = '#HistoryBody .uplot canvas', drawn = '
       const ratio = (key) => contrast(key.split(',').map(Number), background);
       const common = [...axes].sort((one, other) => other[1] - one[1])[0][0];
       const drawnInPage = [...plot].filter(([, count]) => count >= 20);
-      return {axes: ratio(common), series: drawnInPage.map(([key]) => ratio(key)), colours: drawnInPage.map(([key]) => key)};
+      return {axes: ratio(common), series: drawnInPage.map(([key]) => ratio(key)),
+              colours: drawnInPage.map(([key]) => key)};
     });
   }, canvases, drawn);
 }
@@ -206,7 +224,8 @@ describe('the section "Convergência"', () => {
   const fixture = usePage('pt-BR', {
     prepare: async (browser) => {
       const session = await browser.target().createCDPSession();
-      await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+      await session.send('Browser.setDownloadBehavior',
+                         {behavior: 'allow', downloadPath: downloads});
     },
   });
   let page;
@@ -222,14 +241,15 @@ describe('the section "Convergência"', () => {
     assert.equal(await page.$eval('#HistoryBody', (body) => body.hidden), true);
   });
 
-  test('the worked example: the console\'s history and check, the table, the charts and the CSV', async () => {
+  test('the worked example: the console\'s history and check, the table, the charts and the CSV',
+       async () => {
     await answerRun(page, workedAnswers);
     const shown = await shownHistory(page);
     const native = consoleHistory(workedAnswers, ',');
     assert.equal(shown.csv, native.csv);
     assert.deepEqual(shown.check, native.check);
-    assert.deepEqual(shown.headers, ['col:Iteração', 'col:x1', 'col:x2', 'col:Maior variação', 'col:Resíduo',
-                                     'col:Variação relativa']);
+    assert.deepEqual(shown.headers, ['col:Iteração', 'col:x1', 'col:x2', 'col:Maior variação',
+                                     'col:Resíduo', 'col:Variação relativa']);
     assert.equal(shown.rows, 7);
     assert.equal(shown.range, 'Linhas 1 a 7 de 7');
     // The change and residual chart, and the components' paths.
@@ -252,7 +272,8 @@ describe('the section "Convergência"', () => {
       const contrasts = await chartContrasts(page);
       for (const {axes, series} of contrasts) {
         assert.ok(axes >= 4.5, `${scheme}: axes ${axes}`);
-        assert.ok(series.length >= 2 && series.every((ratio) => ratio >= 3), `${scheme}: series ${series}`);
+        assert.ok(series.length >= 2 && series.every((ratio) => ratio >= 3),
+                  `${scheme}: series ${series}`);
       }
     }
     await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'light'}]);
@@ -268,19 +289,24 @@ describe('the section "Convergência"', () => {
     await shownHistory(page);
     const laid = await page.evaluate(() => ({
       caption: document.querySelector('#CriteriaTable caption').textContent,
-      head: [...document.querySelectorAll('#CriteriaTable thead th')].map((cell) => cell.textContent),
+      head: [...document.querySelectorAll('#CriteriaTable thead th')]
+        .map((cell) => cell.textContent),
       rows: [...document.querySelectorAll('#CriteriaTable tbody tr, #CriteriaTable tfoot tr')]
         .map((row) => [...row.cells].map((cell) => cell.textContent).join('|')),
-      beside: [...document.querySelectorAll('#CheckLines .check-facts li')].map((item) => item.textContent),
+      beside: [...document.querySelectorAll('#CheckLines .check-facts li')]
+        .map((item) => item.textContent),
       reorder: document.getElementById('RunReordered').checkVisibility(),
     }));
     assert.equal(laid.caption, 'Critérios de convergência');
     assert.deepEqual(laid.head, ['i', 'αi (linhas)', "α'i (colunas)", 'βi (Sassenfeld)']);
     const holds = 'Vale: todos os valores são menores que 1.';
-    assert.deepEqual(laid.rows, ['1|0,25|0,5|0,25', '2|≈ 0,666666666666667|≈ 0,333333333333333|≈ 0,166666666666667',
-                                 `Veredito|${holds}|${holds}|${holds}`]);
+    assert.deepEqual(laid.rows, [
+      '1|0,25|0,5|0,25', '2|≈ 0,666666666666667|≈ 0,333333333333333|≈ 0,166666666666667',
+      `Veredito|${holds}|${holds}|${holds}`,
+    ]);
     const check = consoleHistory(workedAnswers, ',').check;
-    assert.deepEqual(laid.beside, check.filter((line) => /^(Raio espectral|Estas iterações|A tolerância|Razão)/.test(line)));
+    assert.deepEqual(laid.beside, check.filter((line) =>
+      /^(Raio espectral|Estas iterações|A tolerância|Razão)/.test(line)));
     // Already dominant: no row order to offer.
     assert.equal(laid.reorder, false);
 
@@ -289,12 +315,12 @@ describe('the section "Convergência"', () => {
     await answerRun(page, zero);
     const shown = await shownHistory(page);
     assert.deepEqual(shown.check, consoleHistory(zero, ',').check);
-    assert.deepEqual(await page.$$eval('#CriteriaTable tbody tr', (rows) => rows.map((row) => row.textContent)),
-                     ['1sem valorsem valorsem valor', '211sem valor']);
+    assert.deepEqual(await page.$$eval('#CriteriaTable tbody tr', (rows) =>
+      rows.map((row) => row.textContent)), ['1sem valorsem valorsem valor', '211sem valor']);
   });
 
   test('"Baixar relatório": the bytes of jacobi-console --report for the same run', async () => {
-    const slow = readFileSync(new URL('../../web/examples/slow.txt', import.meta.url), 'utf8').trim().split('\n');
+    const slow = exampleAnswers('slow');
     slow[7] = '100';
     for (const answers of [
       workedAnswers,
@@ -313,13 +339,13 @@ describe('the section "Convergência"', () => {
       await comparison(page);
       await page.click('#DownloadReport');
       const bytes = await downloaded(downloads, 'relatorio.json');
-      assert.equal(bytes.toString('utf8'), consoleReport(answers, ',').report.toString('utf8'), JSON.stringify(answers));
+      assert.equal(bytes.toString('utf8'), consoleReport(answers, ',').report.toString('utf8'),
+                   JSON.stringify(answers));
     }
   });
 
   test('a row order that makes the matrix dominant: its answer file, and run at once', async () => {
-    const diverging = readFileSync(new URL('../../web/examples/diverging.txt', import.meta.url), 'utf8')
-      .trim().split('\n');
+    const diverging = exampleAnswers('diverging');
     await answerRun(page, diverging);
     await shownHistory(page);
     const native = consoleReport(diverging, ',');
@@ -337,7 +363,8 @@ describe('the section "Convergência"', () => {
     const shown = await shownHistory(page);
     const check = consoleHistory(answers, ',').check;
     assert.deepEqual(shown.check, check);
-    assert.ok(check.some((line) => /^A tolerância foi atingida na iteração \d+: /.test(line)), check.join('\n'));
+    assert.ok(check.some((line) => /^A tolerância foi atingida na iteração \d+: /.test(line)),
+              check.join('\n'));
     const memo = await page.$eval('#Memo1', (memoInPage) => memoInPage.value);
     assert.equal(memo.slice(earlier), runConsole(nativeConsole, answers, ',').out);
     assert.equal(await page.$eval('#RunReordered', (button) => button.checkVisibility()), false);
@@ -355,11 +382,17 @@ describe('the section "Convergência"', () => {
     assert.equal(shown.report, native.report.toString('utf8'));
     // Each method's history, as --trace writes it for that --method.
     ['gauss-seidel', 'jacobi', 'sor'].forEach((method, index) =>
-      assert.equal(shown.csv[index], consoleReport(workedAnswers, ',', ['--method', method, '--trace']).trace, method));
+      assert.equal(shown.csv[index],
+                   consoleReport(workedAnswers, ',', ['--method', method, '--trace']).trace,
+                   method));
     assert.equal(shown.table.length, 3);
-    assert.equal(shown.table[0], 'Gauss–Seidel (a ordem destas iterações)|tolerância atingida na iteração 6|6|' +
-                 'x1 = 0,100019290123457; x2 = 0,599987139917695|0,166666666666667|≈ 0,166666666666667');
-    assert.match(shown.table[1], /^Jacobi\|tolerância atingida na iteração 11\|11\|.*\|≈ 0,408248290463863$/);
+    assert.equal(shown.table[0],
+                 'Gauss–Seidel (a ordem destas iterações)|' +
+                 'tolerância atingida na iteração 6|6|' +
+                 'x1 = 0,100019290123457; x2 = 0,599987139917695|0,166666666666667|' +
+                 '≈ 0,166666666666667');
+    assert.match(shown.table[1],
+                 /^Jacobi\|tolerância atingida na iteração 11\|11\|.*\|≈ 0,408248290463863$/);
     assert.match(shown.table[2], /^SOR com ω ≈ 1,04554884989668\|/);
     // The field holds the ω compared, the optimum's estimate, as a text that
     // reads back to it.
@@ -370,15 +403,18 @@ describe('the section "Convergência"', () => {
     const rows = await tableText(page);
     assert.deepEqual(rows.slice(1, 3).map((row) => row.split('|').slice(0, 3).join('|')),
                      ['1|0,25|0,666666666666667', '2|0,0833333333333333|0,5']);
-    assert.match(await page.$eval('#HistoryCaption', (caption) => caption.textContent), /^Tabela das iterações de Jacobi/);
+    assert.match(await page.$eval('#HistoryCaption', (caption) => caption.textContent),
+                 /^Tabela das iterações de Jacobi/);
     await page.select('#TableMethod', 'run');
 
     // One chart: each method's largest changes, every one of its sweeps.
     const charted = await page.evaluate(() => window.parts.section.methodsCharts()[0].values
       .map((each) => each.filter((value) => value !== undefined && !Number.isNaN(value))));
     shown.csv.forEach((csv, index) => {
-      const changes = csv.trimEnd().split('\n').slice(2).map((line) => Number(line.split(';').at(-3).replace(',', '.')));
-      assert.deepEqual(charted[index].map((value) => value.toPrecision(15)), changes.map((value) => value.toPrecision(15)));
+      const changes = csv.trimEnd().split('\n').slice(2)
+        .map((line) => Number(line.split(';').at(-3).replace(',', '.')));
+      assert.deepEqual(charted[index].map((value) => value.toPrecision(15)),
+                       changes.map((value) => value.toPrecision(15)));
     });
 
     // The plane: both equations' lines, the solution and each method's
@@ -387,18 +423,22 @@ describe('the section "Convergência"', () => {
       shown: document.getElementById('PlaneFigure').checkVisibility(),
       lines: document.querySelectorAll('#PlaneChart g[clip-path] line').length,
       circles: document.querySelectorAll('#PlaneChart circle').length,
-      paths: [...document.querySelectorAll('#PlaneChart polyline')].map((path) => path.getAttribute('points').split(' ').length),
+      paths: [...document.querySelectorAll('#PlaneChart polyline')]
+        .map((path) => path.getAttribute('points').split(' ').length),
     }));
-    assert.deepEqual(plane, {shown: true, lines: 2, circles: 2, paths: [2 * 6 + 1, 11 + 1, 2 * 5 + 1]});
+    assert.deepEqual(plane, {shown: true, lines: 2, circles: 2,
+                             paths: [2 * 6 + 1, 11 + 1, 2 * 5 + 1]});
 
     // In either scheme: no accessibility rule broken; the chart's axes at
     // least 4.5:1, its three series 3:1 and of three colours.
     for (const scheme of ['light', 'dark']) {
       await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
       assert.deepEqual(await axeViolations(page), [], scheme);
-      const [{axes, series, colours}] = await chartContrasts(page, '#MethodsChart .uplot canvas', 'methodsCharts');
+      const [{axes, series, colours}] = await chartContrasts(page, '#MethodsChart .uplot canvas',
+                                                             'methodsCharts');
       assert.ok(axes >= 4.5, `${scheme}: axes ${axes}`);
-      assert.ok(series.length >= 3 && series.every((ratio) => ratio >= 3), `${scheme}: series ${series}`);
+      assert.ok(series.length >= 3 && series.every((ratio) => ratio >= 3),
+                `${scheme}: series ${series}`);
       assert.equal(new Set(colours).size, colours.length);
     }
     await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'light'}]);
@@ -410,11 +450,14 @@ describe('the section "Convergência"', () => {
     }
   });
 
-  test('the methods where only one converges, where they overflow or meet a zero, and of order 1, as the console has them', async () => {
+  test('the methods where only one converges, where they overflow or meet a zero, ' +
+       'and of order 1, as the console has them', async () => {
     for (const [answers, plane] of [
       // Jacobi converges, the in-place orders diverge; and the other way round.
-      [['3', '1', '2', '-2', '1', '1', '1', '1', '1', '2', '2', '1', '1', '100', '0', '0', '0', '1e-10'], false],
-      [['3', '2', '-1', '1', '1', '2', '2', '2', '1', '-1', '-1', '2', '1', '2000', '0', '0', '0', '1e-10'], false],
+      [['3', '1', '2', '-2', '1', '1', '1', '1', '1', '2', '2', '1', '1', '100', '0', '0', '0',
+        '1e-10'], false],
+      [['3', '2', '-1', '1', '1', '2', '2', '2', '1', '-1', '-1', '2', '1', '2000', '0', '0', '0',
+        '1e-10'], false],
       // Past the double range; a zero on the diagonal; order 1.
       [['2', '1', '2', '1E300', '3', '1', '1E300', '20', '0', '0', '0'], true],
       [['2', '0', '1', '1', '1', '1', '2', '10', '0', '0', '0,001'], true],
@@ -431,10 +474,12 @@ describe('the section "Convergência"', () => {
     }
   });
 
-  test('the ω field: a text that is no factor is refused beside it and nothing runs; another ω compares again', async () => {
+  test('the ω field: a text that is no factor is refused beside it and nothing runs; ' +
+       'another ω compares again', async () => {
     await answerRun(page, workedAnswers);
     const earlier = await comparison(page);
-    for (const text of ['', 'abc', '0', '2', '-0,5', '2,5', 'NaN', 'Infinity', '1e', '0x1', '1,2,3']) {
+    for (const text of ['', 'abc', '0', '2', '-0,5', '2,5', 'NaN', 'Infinity', '1e', '0x1',
+                        '1,2,3']) {
       await page.$eval('#Omega', (fieldInPage, textInPage) => {
         fieldInPage.value = textInPage;
       }, text);
@@ -455,25 +500,31 @@ describe('the section "Convergência"', () => {
       field.value = '1,25';
     });
     await page.click('#CompareMethods');
-    await page.waitForFunction((begun) => window.parts.section.methods().begun > begun, {}, earlier.begun);
+    await page.waitForFunction((begun) => window.parts.section.methods().begun > begun, {},
+                               earlier.begun);
     const later = await comparison(page);
     assert.equal(await page.$eval('#OmegaError', (why) => why.textContent), '');
-    const native = consoleReport(workedAnswers, ',', ['--method', 'sor', '--omega', '1,25', '--trace']);
+    const native = consoleReport(workedAnswers, ',',
+                                 ['--method', 'sor', '--omega', '1,25', '--trace']);
     assert.equal(later.report, native.report.toString('utf8'));
     assert.equal(later.csv[2], native.trace);
     assert.match(later.lines[2], /^SOR com ω = 1,25: /);
   });
 
-  test('the comparison stops for a new run and when the section closes, and is made again when it opens', async () => {
+  test('the comparison stops for a new run and when the section closes, ' +
+       'and is made again when it opens', async () => {
     // Order 100, 20000 sweeps that never meet a tolerance of 0.
     const order = 100;
     const answers = [String(order)];
     for (let i = 0; i < order; ++i)
       answers.push(...Array.from({length: order}, (_, j) => (i === j ? '300' : '1')), '1');
     answers.push('20000', ...Array(order).fill('0'), '0');
-    const running = () => page.waitForFunction(() => window.parts.section.methods().state === 'running', {polling: 5});
-    const run = (text) => page.evaluate((textInPage) => window.parts.runFile(new Blob([textInPage])), text);
-    const over = () => page.waitForFunction(() => !document.getElementById('Form1').inert && !window.parts.busy());
+    const running = () =>
+      page.waitForFunction(() => window.parts.section.methods().state === 'running', {polling: 5});
+    const run = (text) =>
+      page.evaluate((textInPage) => window.parts.runFile(new Blob([textInPage])), text);
+    const over = () =>
+      page.waitForFunction(() => !document.getElementById('Form1').inert && !window.parts.busy());
     await page.evaluate(() => {
       document.getElementById('Convergence').open = true;
     });
@@ -488,7 +539,8 @@ describe('the section "Convergência"', () => {
     await page.evaluate(() => {
       document.getElementById('Convergence').open = false;
     });
-    await page.waitForFunction((stopped) => window.parts.section.methods().stopped > stopped, {}, begun.stopped);
+    await page.waitForFunction((stopped) => window.parts.section.methods().stopped > stopped, {},
+                               begun.stopped);
     assert.equal(await page.evaluate(() => window.parts.section.methods().state), 'stopped');
     await page.evaluate(() => {
       document.getElementById('Convergence').open = true;
@@ -523,7 +575,8 @@ describe('the section "Convergência"', () => {
     assert.equal(shown.rows, 50);
     assert.equal(shown.range, 'Linhas 1 a 50 de 2001');
     await page.click('#NextRows');
-    assert.equal(await page.$eval('#RowRange', (range) => range.textContent), 'Linhas 51 a 100 de 2001');
+    assert.equal(await page.$eval('#RowRange', (range) => range.textContent),
+                 'Linhas 51 a 100 de 2001');
 
     // Where the sweeps were left out, and how many: in the caption, and in
     // a row of its own between the sweeps on either side.
@@ -552,9 +605,9 @@ describe('the section "Convergência"', () => {
     assert.deepEqual(await state(), ['Linhas 1 a 50 de 2001', 'NextRows']);
   });
 
-  test('large values: each chart marks every value of the table, as the transcript writes numbers', async () => {
-    const diverging = readFileSync(new URL('../../web/examples/diverging.txt', import.meta.url), 'utf8')
-      .trim().split('\n');
+  test('large values: each chart marks every value of the table, as the transcript writes numbers',
+       async () => {
+    const diverging = exampleAnswers('diverging');
     for (const answers of [
       // The example "Divergência": past 1E70.
       diverging,
@@ -573,20 +626,24 @@ describe('the section "Convergência"', () => {
     }
   });
 
-  test('on a phone: the section within the screen\'s width, its charts\' values whole', async () => {
+  test('on a phone: the section within the screen\'s width, its charts\' values whole',
+       async () => {
     await page.setViewport({width: 360, height: 640});
     try {
       await answerRun(page, workedAnswers);
       await shownHistory(page);
-      assertCharts(await page.evaluate(() => window.parts.section.charts()), consoleHistory(workedAnswers, ',').csv, ',');
-      assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]),
+      assertCharts(await page.evaluate(() => window.parts.section.charts()),
+                   consoleHistory(workedAnswers, ',').csv, ',');
+      assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth,
+                                                  document.documentElement.clientWidth]),
                        [360, 360]);
     } finally {
       await page.setViewport({width: 1024, height: 700});
     }
   });
 
-  test('the history keeps the run\'s decimal separator when the language changes after it', async () => {
+  test('the history keeps the run\'s decimal separator when the language changes after it',
+       async () => {
     await page.evaluate(() => {
       document.getElementById('Convergence').open = false;
     });
@@ -605,7 +662,8 @@ describe('the section "Convergência"', () => {
     }
   });
 
-  test('a run of order 0 has no sweeps to show; one that ends before its sweeps leaves the last one\'s', async () => {
+  test('a run of order 0 has no sweeps to show; ' +
+       'one that ends before its sweeps leaves the last one\'s', async () => {
     await answerRun(page, ['0', '5', '0']);
     const empty = await shownHistory(page);
     assert.equal(empty.csv, 'sweep;change;residual;relative_change\n');
@@ -618,7 +676,8 @@ describe('the section "Convergência"', () => {
     // Ended by an error or by Cancel, the section open or closed.
     await answerRun(page, workedAnswers);
     const native = consoleHistory(workedAnswers, ',');
-    for (const [isOpen, answers] of [[true, [null]], [false, ['2', 'x']], [false, ['2', '4', null]]]) {
+    for (const [isOpen, answers] of [[true, [null]], [false, ['2', 'x']],
+                                     [false, ['2', '4', null]]]) {
       await page.evaluate((isOpenInPage) => {
         document.getElementById('Convergence').open = isOpenInPage;
       }, isOpen);

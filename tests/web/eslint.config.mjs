@@ -19,7 +19,8 @@ export default [
   {
     files: ['web/**/*.js'],
     ignores: ['web/service-worker.js', 'web/Text.js'],
-    languageOptions: {sourceType: 'module', globals: {...globals.browser, JacobiModule: 'readonly', uPlot: 'readonly'}},
+    languageOptions: {sourceType: 'module',
+                      globals: {...globals.browser, JacobiModule: 'readonly', uPlot: 'readonly'}},
     rules: strict,
   },
   // The service worker, a classic worker script.
@@ -32,7 +33,9 @@ export default [
   // --pre-js), beside the module's own HEAPU8, _malloc and setValue.
   {
     files: ['web/Text.js'],
-    languageOptions: {sourceType: 'script', globals: {...globals.browser, HEAPU8: 'readonly', _malloc: 'readonly', setValue: 'readonly'}},
+    languageOptions: {sourceType: 'script',
+                      globals: {...globals.browser, HEAPU8: 'readonly', _malloc: 'readonly',
+                                setValue: 'readonly'}},
     rules: {...strict, 'no-unused-vars': ['error', {varsIgnorePattern: '^page(New)?Text$'}]},
   },
   // The tests and benchmarks: node modules, whose functions passed to

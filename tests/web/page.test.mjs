@@ -9,13 +9,14 @@ import {dirname, join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {generatedAnswers, nativeConsole, runConsole, TRandom, webDir, workedAnswers} from './Cases.mjs';
-import {axeViolations, clickButton, closeBrowser, launch, newPage, openPage, ready, serve, settled, state, typeRun, usePage}
-  from './PageHarness.mjs';
+import {generatedAnswers, nativeConsole, runConsole, TRandom, webDir,
+        workedAnswers} from './Cases.mjs';
+import {axeViolations, clickButton, closeBrowser, launch, newPage, openPage, ready, serve, settled,
+        state, typeRun, usePage} from './PageHarness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
-// Runs Answers on the page and on the native console and expects the same
+// Runs answers on the page and on the native console and expects the same
 // transcript, and the same error in the error box; closes the box.
 async function expectAsConsole(page, answers, separator) {
   await clickButton(page, 'Limpar');
@@ -43,15 +44,18 @@ describe('in Portuguese (pt-BR)', () => {
 
   test('the form as the window shows it', async () => {
     assert.equal(await fixture.page.title(), 'Método Jacobi');
-    assert.equal(await fixture.page.$eval('h1', (heading) => heading.textContent), 'Método Jacobi');
+    assert.equal(await fixture.page.$eval('h1', (heading) => heading.textContent),
+                 'Método Jacobi');
     const layout = await fixture.page.evaluate(() => {
       const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
       return {memo: box('Memo1'), limpar: box('Button1'), executar: box('Button2')};
     });
     // The buttons right of the text area, "Limpar" above "Executar".
-    assert.ok(layout.limpar.left >= layout.memo.right && layout.limpar.bottom <= layout.executar.top);
+    assert.ok(layout.limpar.left >= layout.memo.right &&
+              layout.limpar.bottom <= layout.executar.top);
     assert.equal((await state(fixture.page)).focus, 'Memo1');
-    assert.equal(await fixture.page.$eval('#Memo1', (memo) => memo.getAttribute('aria-label')), 'Transcrição');
+    assert.equal(await fixture.page.$eval('#Memo1', (memo) => memo.getAttribute('aria-label')),
+                 'Transcrição');
   });
 
   test('the worked example, typed, gives the transcript byte for byte', async () => {
@@ -61,16 +65,17 @@ describe('in Portuguese (pt-BR)', () => {
     assert.equal(shown.dialog, null);
     assert.equal(shown.memo, native.out);
     assert.deepEqual(asked, [
-      ['Ordem da Matriz = ', 'Ordem'], ['Matriz', 'a[1,1]'], ['Matriz', 'a[1,2]'], ['Vetor b', 'b[1]'],
-      ['Matriz', 'a[2,1]'], ['Matriz', 'a[2,2]'], ['Vetor b', 'b[2]'], ['Número de iterações', ''],
-      ['Solução inicial', 'x1'], ['Solução inicial', 'x2'], ['Tolerância', ''],
+      ['Ordem da Matriz = ', 'Ordem'], ['Matriz', 'a[1,1]'], ['Matriz', 'a[1,2]'],
+      ['Vetor b', 'b[1]'], ['Matriz', 'a[2,1]'], ['Matriz', 'a[2,2]'], ['Vetor b', 'b[2]'],
+      ['Número de iterações', ''], ['Solução inicial', 'x1'], ['Solução inicial', 'x2'],
+      ['Tolerância', ''],
     ]);
     // Nothing is fetched once the page has loaded, and nothing is blocked.
     assert.deepEqual(fixture.page.requests.slice(loaded), []);
     assert.deepEqual(await fixture.page.evaluate(() => window.violations), []);
     // The caret after the last line, the focus back on "Executar".
-    assert.deepEqual(await fixture.page.$eval('#Memo1', (memo) => [memo.selectionStart, memo.value.length]),
-                     [native.out.length, native.out.length]);
+    assert.deepEqual(await fixture.page.$eval('#Memo1', (memo) =>
+      [memo.selectionStart, memo.value.length]), [native.out.length, native.out.length]);
     assert.equal(shown.focus, 'Button2');
     if (process.env.JACOBI_WEB_SCREENSHOT)
       await fixture.page.screenshot({path: process.env.JACOBI_WEB_SCREENSHOT});
@@ -93,7 +98,8 @@ describe('in Portuguese (pt-BR)', () => {
     const dialog = await fixture.page.evaluate(() => {
       const edit = document.getElementById('Edit');
       const label = document.getElementById(edit.getAttribute('aria-labelledby')).textContent;
-      return {role: document.getElementById('InputDialog').getAttribute('role'), label, max: edit.maxLength};
+      return {role: document.getElementById('InputDialog').getAttribute('role'), label,
+              max: edit.maxLength};
     });
     assert.deepEqual(dialog, {role: 'dialog', label: 'Ordem', max: 255});
     await fixture.page.keyboard.type('7'.repeat(300));
@@ -104,7 +110,8 @@ describe('in Portuguese (pt-BR)', () => {
     await fixture.page.keyboard.press('Escape');
     const shown = await settled(fixture.page);
     assert.equal(shown.text, "'''' is not a valid integer value.");
-    assert.equal(await fixture.page.$eval('#ErrorBox', (box) => box.getAttribute('role')), 'alertdialog');
+    assert.equal(await fixture.page.$eval('#ErrorBox', (box) => box.getAttribute('role')),
+                 'alertdialog');
     await clickButton(fixture.page, 'OK');
     assert.equal((await settled(fixture.page)).memo, '');
   });
@@ -150,7 +157,8 @@ describe('in Portuguese (pt-BR)', () => {
   test('generated systems with the comma', async () => {
     const random = new TRandom(1);
     for (let caseValue = 0; caseValue < 25; ++caseValue)
-      await expectAsConsole(fixture.page, generatedAnswers(random, caseValue % 8 === 0 ? 12 : 5, ','), ',');
+      await expectAsConsole(fixture.page,
+                            generatedAnswers(random, caseValue % 8 === 0 ? 12 : 5, ','), ',');
   });
 
   test('keys typed without a pause all reach their dialogs, in order', async () => {
@@ -190,7 +198,8 @@ describe('in Portuguese (pt-BR)', () => {
     await settled(fixture.page);
   });
 
-  test('a NUL and a lone surrogate in an answer reach the run as the console reads them', async () => {
+  test('a NUL and a lone surrogate in an answer reach the run as the console reads them',
+       async () => {
     for (const answer of ['1\u00002', 'a\uD800b', '\uDC00', '\u0000']) {
       await clickButton(fixture.page, 'Limpar');
       const native = runConsole(nativeConsole, ['1', answer], ',');
@@ -226,19 +235,24 @@ describe('in Portuguese (pt-BR)', () => {
       await fixture.page.keyboard.press('Enter');
     }
     await fixture.page.waitForSelector('#SweepProgress[open]');
-    const first = await fixture.page.evaluate(() => [window.ticks, document.getElementById('Count').textContent]);
+    const ticks = () =>
+      fixture.page.evaluate(() => [window.ticks, document.getElementById('Count').textContent]);
+    const first = await ticks();
     await new Promise((resolve) => setTimeout(resolve, 500));
-    const later = await fixture.page.evaluate(() => [window.ticks, document.getElementById('Count').textContent]);
-    assert.equal(await fixture.page.$eval('#ProgressCaption', (caption) => caption.textContent), 'Iterações');
+    const later = await ticks();
+    assert.equal(await fixture.page.$eval('#ProgressCaption', (caption) => caption.textContent),
+                 'Iterações');
     assert.match(first[1], /^Iteração \d+ de 2147483647$/);
-    assert.ok(later[0] > first[0] + 5, `the page's timer ticks during the sweeps: ${first[0]} -> ${later[0]}`);
+    assert.ok(later[0] > first[0] + 5,
+              `the page's timer ticks during the sweeps: ${first[0]} -> ${later[0]}`);
     assert.notEqual(later[1], first[1]);
     assert.equal((await state(fixture.page)).focus, 'Parar');
     await clickButton(fixture.page, 'Parar');
     const shown = await settled(fixture.page);
     await fixture.page.evaluate(() => clearInterval(window.ticker));
     assert.match(shown.text, /^The iteration was stopped after \d+ sweeps\.$/);
-    assert.equal(shown.memo, runConsole(nativeConsole, answers.slice(0, 5), ',').out + 'Tolerância = 0\n');
+    assert.equal(shown.memo,
+                 runConsole(nativeConsole, answers.slice(0, 5), ',').out + 'Tolerância = 0\n');
     const stopped = Number(shown.text.match(/\d+/)[0]);
     assert.ok(stopped >= Number(later[1].split(' ')[1]));
     await clickButton(fixture.page, 'OK');
@@ -272,17 +286,20 @@ describe('in English (en-US)', () => {
   test('generated systems with the point', async () => {
     const random = new TRandom(2);
     for (let caseValue = 0; caseValue < 25; ++caseValue)
-      await expectAsConsole(fixture.page, generatedAnswers(random, caseValue % 8 === 0 ? 12 : 5, '.'), '.');
+      await expectAsConsole(fixture.page,
+                            generatedAnswers(random, caseValue % 8 === 0 ? 12 : 5, '.'), '.');
   });
 
   test('a change of language is seen by the next number', async () => {
     const session = await fixture.page.createCDPSession();
     const agent = await fixture.browser.userAgent();
     // The browser's languages change; it tells the page with languagechange.
-    await session.send('Emulation.setUserAgentOverride', {userAgent: agent, acceptLanguage: 'pt-BR'});
+    await session.send('Emulation.setUserAgentOverride',
+                       {userAgent: agent, acceptLanguage: 'pt-BR'});
     await fixture.page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
     await expectAsConsole(fixture.page, ['1', '1,5', '3', '10', '0', '0,5'], ',');
-    await session.send('Emulation.setUserAgentOverride', {userAgent: agent, acceptLanguage: 'en-US'});
+    await session.send('Emulation.setUserAgentOverride',
+                       {userAgent: agent, acceptLanguage: 'en-US'});
     await fixture.page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
     await expectAsConsole(fixture.page, ['1', '1.5', '3', '10', '0', '0.5'], '.');
   });
@@ -306,23 +323,25 @@ describe('new versions', () => {
     rmSync(versions, {recursive: true, force: true});
   });
 
-  // A build of the page named Name: its index.html and main.js say so,
+  // A build of the page named build: its index.html and main.js say so,
   // and its service worker is stamped as the build stamps it.
   function deploy(build) {
     const dir = join(versions, build);
     cpSync(webDir, dir, {recursive: true});
     const index = join(dir, 'index.html');
-    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', `<meta name="version" content="${build}">\n<title>`));
+    writeFileSync(index, readFileSync(index, 'utf8')
+      .replace('<title>', `<meta name="version" content="${build}">\n<title>`));
     const script = join(dir, 'main.js');
-    writeFileSync(script, readFileSync(script, 'utf8') + `document.documentElement.dataset.version = '${build}';\n`);
-    execFileSync('cmake', [`-DDir=${dir}`, `-DTemplate=${join(root, 'web', 'service-worker.js')}`, '-P',
-                           join(root, 'web', 'Stamp.cmake')]);
+    writeFileSync(script, readFileSync(script, 'utf8') +
+                          `document.documentElement.dataset.version = '${build}';\n`);
+    execFileSync('cmake', [`-DDir=${dir}`, `-DTemplate=${join(root, 'web', 'service-worker.js')}`,
+                           '-P', join(root, 'web', 'Stamp.cmake')]);
     return dir;
   }
 
-  // Loads the page (Load: how); the build of its index.html and of its
+  // Loads the page (load: how); the build of its index.html and of its
   // main.js, and how long it took until "Executar" could be pressed.
-  async function versions_(page, load) {
+  async function loadBuilds(page, load) {
     const start = performance.now();
     await load();
     await page.waitForSelector('#Button2:not([disabled])');
@@ -332,21 +351,23 @@ describe('new versions', () => {
     return {files, seconds};
   }
 
-  test('a new build is what the next load runs, whole, and a silent server holds no start', async () => {
+  test('a new build is what the next load runs, whole, and a silent server holds no start',
+       async () => {
     const page = await newPage(browser);
     const reload = () => page.reload({waitUntil: 'load'});
-    assert.deepEqual((await versions_(page, () => page.goto(address, {waitUntil: 'load'}))).files, ['first', 'first']);
+    const firstLoad = () => page.goto(address, {waitUntil: 'load'});
+    assert.deepEqual((await loadBuilds(page, firstLoad)).files, ['first', 'first']);
     await page.evaluate(() => navigator.serviceWorker.ready);
-    assert.deepEqual((await versions_(page, reload)).files, ['first', 'first']);
+    assert.deepEqual((await loadBuilds(page, reload)).files, ['first', 'first']);
 
     // The next load after a deployment runs the new build, and so do the
     // loads after it, in this tab and in a new one.
     server.dir = deploy('second');
-    assert.deepEqual((await versions_(page, reload)).files, ['second', 'second']);
-    assert.deepEqual((await versions_(page, reload)).files, ['second', 'second']);
+    assert.deepEqual((await loadBuilds(page, reload)).files, ['second', 'second']);
+    assert.deepEqual((await loadBuilds(page, reload)).files, ['second', 'second']);
     const other = await newPage(browser);
-    assert.deepEqual((await versions_(other, () => other.goto(address, {waitUntil: 'load'}))).files,
-                     ['second', 'second']);
+    const otherLoad = () => other.goto(address, {waitUntil: 'load'});
+    assert.deepEqual((await loadBuilds(other, otherLoad)).files, ['second', 'second']);
     const {shown} = await typeRun(other, workedAnswers);
     assert.equal(shown.memo, runConsole(nativeConsole, workedAnswers, ',').out);
     await other.close();
@@ -355,17 +376,17 @@ describe('new versions', () => {
     // the second, whole, after a few seconds at most.
     server.dir = deploy('third');
     server.hang = (path) => path.endsWith('/main.js');
-    let loaded = await versions_(page, reload);
+    let loaded = await loadBuilds(page, reload);
     assert.deepEqual(loaded.files, ['second', 'second']);
     assert.ok(loaded.seconds < 10, `${loaded.seconds} s`);
     // A server that answers nothing.
     server.hang = () => true;
-    loaded = await versions_(page, reload);
+    loaded = await loadBuilds(page, reload);
     assert.deepEqual(loaded.files, ['second', 'second']);
     assert.ok(loaded.seconds < 10, `${loaded.seconds} s`);
     // Answering again, it brings the third.
     server.hang = () => false;
-    assert.deepEqual((await versions_(page, reload)).files, ['third', 'third']);
+    assert.deepEqual((await loadBuilds(page, reload)).files, ['third', 'third']);
     await page.close();
   });
 });
@@ -375,7 +396,8 @@ describe('on a phone, and in both colour schemes', () => {
 
   test('a touch screen gets a 16-pixel answer and 44-pixel buttons', async () => {
     const page = await openPage(fixture.browser, fixture.server.url,
-                                {viewport: {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true}});
+                                {viewport: {width: 390, height: 844, deviceScaleFactor: 2,
+                                            isMobile: true, hasTouch: true}});
     assert.ok(await page.evaluate(() => matchMedia('(pointer: coarse)').matches));
     await page.tap('#Button2');
     await settled(page);
@@ -393,15 +415,18 @@ describe('on a phone, and in both colour schemes', () => {
     await page.close();
   });
 
-  test('a dark scheme makes the page dark, its text legible; the light one keeps its colours', async () => {
+  test('a dark scheme makes the page dark, its text legible; the light one keeps its colours',
+       async () => {
     for (const scheme of ['light', 'dark']) {
       const page = await openPage(fixture.browser, fixture.server.url, {
-        prepare: (opened) => opened.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]),
+        prepare: (opened) =>
+          opened.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]),
       });
       const colours = await page.evaluate(() => {
         const style = (id) => getComputedStyle(document.getElementById(id));
-        return [getComputedStyle(document.documentElement).backgroundColor, style('Memo1').backgroundColor,
-                style('Memo1').color, style('Button2').backgroundColor];
+        return [getComputedStyle(document.documentElement).backgroundColor,
+                style('Memo1').backgroundColor, style('Memo1').color,
+                style('Button2').backgroundColor];
       });
       assert.deepEqual(colours, scheme === 'light'
         ? ['rgb(240, 240, 240)', 'rgb(255, 255, 255)', 'rgb(0, 0, 0)', 'rgb(225, 225, 225)']
@@ -417,11 +442,13 @@ describe('on a phone, and in both colour schemes', () => {
       assert.deepEqual(await axeViolations(page), [], `${scheme}: the error box`);
       await page.keyboard.press('Enter');
       await clickButton(page, 'Executar');
-      await page.keyboard.type(['1', '2', '1', '2147483647', '0', '0'].map((answer) => answer + '\n').join(''));
+      await page.keyboard.type(['1', '2', '1', '2147483647', '0', '0']
+        .map((answer) => answer + '\n').join(''));
       await page.waitForSelector('#SweepProgress[open]');
       assert.deepEqual(await axeViolations(page), [], `${scheme}: the progress box`);
       // The progress bar's accessible name, as a screen reader gets it.
-      const bar = await page.accessibility.snapshot({root: await page.$('#Bar'), interestingOnly: false});
+      const bar = await page.accessibility.snapshot({root: await page.$('#Bar'),
+                                                     interestingOnly: false});
       assert.deepEqual([bar.role, bar.name], ['progressbar', 'Iterações']);
       const sweeping = await state(page);
       await clickButton(page, 'Parar');

@@ -18,7 +18,7 @@ const answers = execFileSync(join(root, 'bench', 'order100-input.sh'), ['20'], {
   .trimEnd()
   .split('\n');
 
-// Types Answers into a fresh page; Empty drops the text area's appends.
+// Types answers into a fresh page; keptEmpty drops the text area's appends.
 // The time from "Executar" to the end of the run, and the transcript.
 async function typeAll(chromium, url, keptEmpty) {
   const page = await openPage(chromium, url);
@@ -50,4 +50,5 @@ server.close();
 const lines = native.out.split('\n').length - 1;
 console.log(`${answers.length} answers, ${answers.join('\n').length + 1} keys`);
 console.log(`text area kept empty      ${(empty.time / 1000).toFixed(1)} s`);
-console.log(`transcript of ${lines} lines ${(growing.time / 1000).toFixed(1)} s  (${(growing.time / empty.time).toFixed(2)}x)`);
+console.log(`transcript of ${lines} lines ${(growing.time / 1000).toFixed(1)} s  ` +
+            `(${(growing.time / empty.time).toFixed(2)}x)`);

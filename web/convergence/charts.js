@@ -6,8 +6,8 @@ import {largestPathOrder, state} from './state.js';
 import {download} from './table.js';
 
 // The sweep axis: whole sweeps only.
-const sweepSteps = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 1e4, 2e4, 5e4, 1e5, 2e5, 5e5,
-                    1e6, 2e6, 5e6, 1e7, 2e7, 5e7, 1e8, 2e8, 5e8, 1e9];
+const sweepSteps = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 1e4, 2e4, 5e4,
+                    1e5, 2e5, 5e5, 1e6, 2e6, 5e6, 1e7, 2e7, 5e7, 1e8, 2e8, 5e8, 1e9];
 // The axes' font, the page's own, and the room beside a value for its
 // tick and gap.
 const axisFont = '12px Tahoma, "DejaVu Sans", Verdana, sans-serif';
@@ -31,25 +31,27 @@ export function colours() {
 
 // The axes of a chart against the sweep, in the scheme's colours: the
 // sweeps marked at least their widest text apart, the y axis marked by
-// Scale.
+// scale.
 export function chartAxes(scale, sweeps, colour) {
   const axis = {stroke: colour.text, font: axisFont, labelFont: axisFont,
                 grid: {stroke: colour.grid, width: 1}, ticks: {stroke: colour.text, width: 1}};
-  return [{...axis, label: 'Iteração', incrs: sweepSteps, values: (plot, splits) => splits.map(String),
+  return [{...axis, label: 'Iteração', incrs: sweepSteps,
+           values: (plot, splits) => splits.map(String),
            space: Math.max(50, textWidth([String(sweeps.at(-1))]) + 16)},
     {...axis, size: Math.ceil(textWidth(scale.labels)) + tickRoom, space: 0, incrs: [1],
      splits: () => scale.ticks, filter: (_, splits) => splits, values: () => scale.labels}];
 }
 
-// Columns are the history's columns drawn, Names their series' names,
-// Scale the y scale made from their values.
+// columns are the history's columns drawn, names their series' names,
+// scale the y scale that makeScale makes from their values.
 function chart(target, title, columns, names, makeScale) {
   const {sweeps, rows, values} = series(columns);
   const scale = makeScale(values);
   const colour = colours();
   // The legend shows a point's texts as the table does.
   const pointText = (column) => (plot, value, shown, index) =>
-    (index === null || index === undefined || rows[index] < 0 ? '' : state.history.text(rows[index], column));
+    (index === null || index === undefined || rows[index] < 0 ? ''
+      : state.history.text(rows[index], column));
   const options = {
     title,
     width: Math.max(280, target.clientWidth || section.clientWidth - 32),
@@ -82,14 +84,15 @@ export function drawCharts() {
   changeChart.replaceChildren();
   pathChart.replaceChildren();
   const measures = [order + 1, order + 2, order + 3];
-  state.charts.push(chart(changeChart, 'Maior variação, resíduo e variação relativa (escala logarítmica)', measures,
-                    ['Maior variação', 'Resíduo', 'Variação relativa'],
-                    (values) => logarithmicScale(values.flat())));
+  state.charts.push(chart(changeChart,
+                          'Maior variação, resíduo e variação relativa (escala logarítmica)',
+                          measures, ['Maior variação', 'Resíduo', 'Variação relativa'],
+                          (values) => logarithmicScale(values.flat())));
   pathFigure.hidden = order > largestPathOrder;
   if (!pathFigure.hidden) {
     const components = Array.from({length: order}, (_, index) => index + 1);
-    state.charts.push(chart(pathChart, 'Componentes da solução', components, components.map((index) => `x${index}`),
-                      componentsScale));
+    state.charts.push(chart(pathChart, 'Componentes da solução', components,
+                            components.map((index) => `x${index}`), componentsScale));
   }
 }
 
@@ -111,18 +114,26 @@ function chartSvg(plot) {
   const colour = colours();
   const names = plot.series.slice(1).map((each) => each.label);
   const parts = [svg('title', {}, plot.root.querySelector('.u-title')?.textContent ?? ''),
-                 svg('rect', {x: 0, y: 0, width: width, height: height, fill: getComputedStyle(document.body).backgroundColor})];
-  const axes = svg('g', {fill: colour.text, 'font-size': 12, 'font-family': 'Tahoma, "DejaVu Sans", Verdana, sans-serif'});
-  axes.append(svg('text', {x: width / 2, y: 20, 'text-anchor': 'middle', 'font-weight': 'bold'}, parts[0].textContent));
+                 svg('rect', {x: 0, y: 0, width: width, height: height,
+                              fill: getComputedStyle(document.body).backgroundColor})];
+  const axes = svg('g', {fill: colour.text, 'font-size': 12,
+                         'font-family': 'Tahoma, "DejaVu Sans", Verdana, sans-serif'});
+  axes.append(svg('text', {x: width / 2, y: 20, 'text-anchor': 'middle', 'font-weight': 'bold'},
+                  parts[0].textContent));
   plot.scale.ticks.forEach((tick, index) => {
-    axes.append(svg('line', {x1: plotLeft, y1: py(tick), x2: plotRight, y2: py(tick), stroke: colour.grid}),
-                svg('text', {x: plotLeft - 6, y: py(tick) + 4, 'text-anchor': 'end'}, plot.scale.labels[index]));
+    axes.append(svg('line', {x1: plotLeft, y1: py(tick), x2: plotRight, y2: py(tick),
+                             stroke: colour.grid}),
+                svg('text', {x: plotLeft - 6, y: py(tick) + 4, 'text-anchor': 'end'},
+                    plot.scale.labels[index]));
   });
   const by = sweepSteps.find((each) => (last - first) / each <= 10) ?? sweepSteps.at(-1);
   for (let sweep = Math.ceil(first / by) * by; sweep <= last; sweep += by)
-    axes.append(svg('text', {x: px(sweep), y: plotBottom + 16, 'text-anchor': 'middle'}, String(sweep)));
-  axes.append(svg('rect', {x: plotLeft, y: plotTop, width: plotRight - plotLeft, height: plotBottom - plotTop, fill: 'none', stroke: colour.text}),
-              svg('text', {x: (plotLeft + plotRight) / 2, y: plotBottom + 34, 'text-anchor': 'middle'}, 'Iteração'));
+    axes.append(svg('text', {x: px(sweep), y: plotBottom + 16, 'text-anchor': 'middle'},
+                    String(sweep)));
+  axes.append(svg('rect', {x: plotLeft, y: plotTop, width: plotRight - plotLeft,
+                           height: plotBottom - plotTop, fill: 'none', stroke: colour.text}),
+              svg('text', {x: (plotLeft + plotRight) / 2, y: plotBottom + 34,
+                           'text-anchor': 'middle'}, 'Iteração'));
   parts.push(axes);
   const lines = svg('g', {fill: 'none', 'stroke-width': 2});
   plot.data.slice(1).forEach((positions, index) => {
@@ -138,18 +149,22 @@ function chartSvg(plot) {
       inLine = true;
     });
     lines.append(svg('path', {d: path, stroke: stroke}));
-    axes.append(svg('rect', {x: plotLeft + index * 200, y: height - 18, width: 16, height: 4, fill: stroke}),
+    axes.append(svg('rect', {x: plotLeft + index * 200, y: height - 18, width: 16, height: 4,
+                             fill: stroke}),
                 svg('text', {x: plotLeft + index * 200 + 22, y: height - 12}, names[index]));
   });
   parts.push(lines);
-  const drawing = svg('svg', {xmlns: svgName, width: width, height: height, viewBox: `0 0 ${width} ${height}`});
+  const drawing = svg('svg', {xmlns: svgName, width: width, height: height,
+                              viewBox: `0 0 ${width} ${height}`});
   drawing.append(...parts);
-  return '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(drawing) + '\n';
+  return '<?xml version="1.0" encoding="UTF-8"?>\n' +
+         new XMLSerializer().serializeToString(drawing) + '\n';
 }
 
 byId('SaveChartSvg').addEventListener('click', () => {
   if (state.charts.length > 0)
-    download(new TextEncoder().encode(chartSvg(state.charts[0])), 'image/svg+xml', 'grafico-variacao.svg');
+    download(new TextEncoder().encode(chartSvg(state.charts[0])), 'image/svg+xml',
+             'grafico-variacao.svg');
 });
 // The chart's canvas on the scheme's background.
 byId('SaveChartPng').addEventListener('click', () => {
@@ -163,5 +178,6 @@ byId('SaveChartPng').addEventListener('click', () => {
   context.fillStyle = getComputedStyle(document.body).backgroundColor;
   context.fillRect(0, 0, canvas.width, canvas.height);
   context.drawImage(drawn, 0, 0);
-  canvas.toBlob((blob) => blob.arrayBuffer().then((bytes) => download(new Uint8Array(bytes), 'image/png', 'grafico-variacao.png')));
+  canvas.toBlob((blob) => blob.arrayBuffer().then((bytes) =>
+    download(new Uint8Array(bytes), 'image/png', 'grafico-variacao.png')));
 });

@@ -1,6 +1,7 @@
 // The check of the run's system, laid out to be read.
 import {runFile} from '../answers.js';
-import {checkLines, checkTools, downloadReordered, downloadReport, runReordered} from './elements.js';
+import {checkLines, checkTools, downloadReordered, downloadReport,
+        runReordered} from './elements.js';
 import {state} from './state.js';
 import {download} from './table.js';
 
@@ -14,7 +15,7 @@ import {download} from './table.js';
 const verdictRoles = ['verdict', 'dominant', 'zero_diagonal'];
 const criteriaRoles = ['rows', 'columns', 'sassenfeld'];
 
-// A table's cell: Tag "th" (with its Scope, "col" or "row") or "td".
+// A table's cell: tag "th" (with its scope, "col" or "row") or "td".
 export function cell(tag, text, scope) {
   const made = document.createElement(tag);
   made.textContent = text;
@@ -40,7 +41,8 @@ export function showCheck() {
   const of = (wanted) => lines.filter((_, index) => wanted.includes(roles[index] ?? 'text'));
   const verdict = of(verdictRoles);
   const criteria = of(criteriaRoles);
-  const facts = lines.filter((_, index) => ![...verdictRoles, ...criteriaRoles].includes(roles[index]));
+  const facts = lines.filter((_, index) =>
+    ![...verdictRoles, ...criteriaRoles].includes(roles[index]));
   const parts = [];
   if (verdict.length > 0)
     parts.push(list('check-verdict', verdict));
@@ -60,7 +62,8 @@ export function showCheck() {
   // With a system, the report waits for the methods' comparison, which
   // it holds.
   downloadReport.disabled = roles.includes('update');
-  const reorders = state.history !== null && state.history.reordered.length > 0 && roles.includes('reorder');
+  const reorders = state.history !== null && state.history.reordered.length > 0 &&
+                   roles.includes('reorder');
   runReordered.hidden = downloadReordered.hidden = !reorders;
 }
 
@@ -84,17 +87,20 @@ function criteriaTable(lines) {
     line.append(...cells);
     return line;
   };
+  const headings = ['αi (linhas)', "α'i (colunas)", 'βi (Sassenfeld)'];
   table.createTHead().append(row(cell('th', 'i', 'col'),
-                                 ...['αi (linhas)', "α'i (colunas)", 'βi (Sassenfeld)'].map((heading) => cell('th', heading, 'col'))));
+                                 ...headings.map((heading) => cell('th', heading, 'col'))));
   const body = table.createTBody();
   for (let i = 0; i < order; ++i)
     body.append(row(cell('th', String(i + 1), 'row'),
-                    ...criteriaRoles.map((_, criterion) => cell('td', state.history.criteria[criterion * order + i]))));
+                    ...criteriaRoles.map((_, criterion) =>
+                      cell('td', state.history.criteria[criterion * order + i]))));
   const verdict = (line) => {
     const at = Math.max(line.lastIndexOf('. Vale: '), line.lastIndexOf('. Não vale: '));
     return at < 0 ? '' : line.slice(at + 2);
   };
-  table.createTFoot().append(row(cell('th', 'Veredito', 'row'), ...lines.map((line) => cell('td', verdict(line)))));
+  table.createTFoot().append(row(cell('th', 'Veredito', 'row'),
+                                 ...lines.map((line) => cell('td', verdict(line)))));
   frame.append(table);
   return frame;
 }
@@ -106,4 +112,5 @@ runReordered.addEventListener('click', () => runFile(new Blob([state.history.reo
 downloadReordered.addEventListener('click', () =>
   download(state.history.reordered, 'text/plain;charset=utf-8', 'respostas-reordenadas.txt'));
 downloadReport.addEventListener('click', () =>
-  download(state.compared?.report ?? state.history.report, 'application/json;charset=utf-8', 'relatorio.json'));
+  download(state.compared?.report ?? state.history.report, 'application/json;charset=utf-8',
+           'relatorio.json'));

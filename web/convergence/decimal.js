@@ -1,10 +1,11 @@
 // The decimal replay beside the run's table.
 import {cell} from './check.js';
-import {decimalDigits, decimalError, decimalForm, decimalFrame, decimalMode, decimalRounding, decimalStatus, decimalTable} from './elements.js';
+import {decimalDigits, decimalError, decimalForm, decimalFrame, decimalMode, decimalRounding,
+        decimalStatus, decimalTable} from './elements.js';
 import {state} from './state.js';
 import {moduleWork} from './work.js';
 
-// The digits typed: a whole number from 1 to 15; {Digits} or {Why} it
+// The digits typed: a whole number from 1 to 15; {digits} or {why} it
 // is refused.
 function readDigits(text) {
   const trimmed = text.trim();
@@ -36,19 +37,25 @@ decimalForm.addEventListener('submit', async (submission) => {
   }
   decimalStatus.textContent = 'Refazendo as iterações em aritmética decimal…';
   const text = await moduleWork('DecimalReplay', ['number', 'number', 'number'],
-                                [read.digits, Number(decimalMode.value), Number(decimalRounding.value)]);
+                                [read.digits, Number(decimalMode.value),
+                                 Number(decimalRounding.value)]);
   if (text === null) {
     if (decimalStatus.textContent.startsWith('Refazendo'))
-      decimalStatus.textContent = 'A aritmética decimal foi interrompida: “Refazer em decimal” a faz de novo.';
+      decimalStatus.textContent =
+        'A aritmética decimal foi interrompida: “Refazer em decimal” a faz de novo.';
     return;
   }
   const made = JSON.parse(text);
-  state.decimal = {rows: new Map(made.rows.map((row) => [Number(row[0]), row])), first: made.differs ? made.first : -1,
-             title: `${read.digits} ${decimalMode.selectedOptions[0].textContent}, ${decimalRounding.selectedOptions[0].textContent}`};
+  const mode = decimalMode.selectedOptions[0].textContent;
+  const rounding = decimalRounding.selectedOptions[0].textContent;
+  state.decimal = {rows: new Map(made.rows.map((row) => [Number(row[0]), row])),
+                   first: made.differs ? made.first : -1,
+                   title: `${read.digits} ${mode}, ${rounding}`};
   decimalStatus.textContent = made.line;
   showDecimalRows();
 });
-decimalDigits.addEventListener('change', () => decimalRefusal(readDigits(decimalDigits.value).why ?? ''));
+decimalDigits.addEventListener('change', () =>
+  decimalRefusal(readDigits(decimalDigits.value).why ?? ''));
 
 // The decimal replay's rows of the sweeps that the table's page shows,
 // beside it; the first that differs from the run's marked. It stands
@@ -59,8 +66,9 @@ export function showDecimalRows() {
     return;
   decimalTable.caption.textContent = `Em aritmética decimal (${state.decimal.title})`;
   const head = document.createElement('tr');
-  head.append(...['Iteração', ...Array.from({length: state.history.order}, (_, index) => `x${index + 1}`),
-                  'Maior variação', 'Variação relativa'].map((heading) => cell('th', heading, 'col')));
+  const components = Array.from({length: state.history.order}, (_, index) => `x${index + 1}`);
+  head.append(...['Iteração', ...components, 'Maior variação', 'Variação relativa']
+    .map((heading) => cell('th', heading, 'col')));
   decimalTable.tHead.replaceChildren(head);
   const last = Math.min(state.firstRow + state.rowsPerPage, state.tabled.rows);
   const rows = [];

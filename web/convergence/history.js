@@ -2,16 +2,15 @@
 
 export const decoder = new TextDecoder();
 
-
-// A history as the module hands it: Order, Separator (the run's decimal
-// separator, a code point), Values (the numbers, a record of Order + 4
+// A history as the module hands it: order, separator (the run's decimal
+// separator, a code point), values (the numbers, a record of order + 4
 // after another: the sweep, x1..xn, the change, the residual and the
-// relative change, NaN for none), Csv (the bytes of "Baixar CSV"),
-// Starts (where each number's text begins in them: the table shows cell
-// k as the bytes up to Starts[k + 1] - 1), Check (the check's lines),
-// Roles (what each line tells), Criteria (the values of the rows', the
-// columns' and Sassenfeld's criteria, as the lines write them, Order
-// each), Report (the bytes of "Baixar relatório") and Reordered (the
+// relative change, NaN for none), csv (the bytes of "Baixar CSV"),
+// starts (where each number's text begins in them: the table shows cell
+// k as the bytes up to starts[k + 1] - 1), check (the check's lines),
+// roles (what each line tells), criteria (the values of the rows', the
+// columns' and Sassenfeld's criteria, as the lines write them, order
+// each), report (the bytes of "Baixar relatório") and reordered (the
 // reordered system's answer file; empty: none).
 export class SweepHistory {
   constructor(record) {

@@ -1,6 +1,8 @@
 // The three methods side by side.
 import {cell} from './check.js';
-import {downloadReport, methods, methodsBody, methodsLines, methodsStatus, methodsTable, omega, omegaError, omegaForm, omegaHint, section, stopMethods, tableMethod, useOptimum} from './elements.js';
+import {downloadReport, methods, methodsBody, methodsLines, methodsStatus, methodsTable, omega,
+        omegaError, omegaForm, omegaHint, section, stopMethods, tableMethod,
+        useOptimum} from './elements.js';
 import {SweepHistory} from './history.js';
 import {destroyMethodsChart, drawMethodsChart, drawPlane} from './methodsCharts.js';
 import {state} from './state.js';
@@ -20,14 +22,16 @@ import {stopWork} from './work.js';
 const methodNames = {'gauss-seidel': 'Gauss–Seidel', jacobi: 'Jacobi', sor: 'SOR'};
 
 // The ω typed: a decimal number with "." or the run's separator, an
-// exponent allowed, 0 < ω < 2; {Omega} or {Why} it is refused.
+// exponent allowed, 0 < ω < 2; {omega} or {why} it is refused.
 export function readOmega(text) {
   const trimmed = text.trim();
   if (trimmed === '')
     return {why: 'Escreva um valor de ω entre 0 e 2.'};
-  const plain = state.history === null ? trimmed : trimmed.split(state.history.separatorText).join('.');
+  const plain = state.history === null ? trimmed
+    : trimmed.split(state.history.separatorText).join('.');
   if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(plain))
-    return {why: `“${trimmed}” não é um número: escreva ω como ${omegaText(1.25)}, por exemplo.`};
+    return {why: `“${trimmed}” não é um número: escreva ω como ${omegaText(1.25)}, ` +
+                 'por exemplo.'};
   const value = Number(plain);
   if (!(value > 0 && value < 2))
     return {why: `ω deve estar entre 0 e 2, sem os extremos: ${trimmed} está fora.`};
@@ -40,7 +44,7 @@ function omegaText(value) {
   return String(value).replace('.', state.history?.separatorText ?? '.');
 }
 
-// Says why the field refuses its text (Why), or that it takes it ('').
+// Says why the field refuses its text (why), or that it takes it ('').
 function omegaRefusal(why) {
   omegaError.textContent = why;
   if (why === '')
@@ -60,7 +64,8 @@ export async function compare(value) {
     return;
   }
   methods.hidden = false;
-  const idle = () => section.open && !state.running && !state.stale && state.replay === null && state.module !== null;
+  const idle = () => section.open && !state.running && !state.stale && state.replay === null &&
+                     state.module !== null;
   if (!idle())
     return;
   const shown = state.history;
@@ -77,7 +82,8 @@ export async function compare(value) {
   downloadReport.disabled = true;
   state.compared = null;
   ++state.methodsBegun;
-  state.comparing = state.module.ccall('MethodsReplay', 'number', ['number'], [value], {async: true});
+  state.comparing = state.module.ccall('MethodsReplay', 'number', ['number'], [value],
+                                       {async: true});
   let made = 0;
   try {
     made = await state.comparing;
@@ -90,12 +96,15 @@ export async function compare(value) {
   if (shown !== state.history)
     return;
   if (made === 0 || state.handedComparison === null) {
-    methodsStatus.textContent = 'A comparação foi interrompida: “Comparar” a faz de novo, e o relatório com ela.';
+    methodsStatus.textContent =
+      'A comparação foi interrompida: “Comparar” a faz de novo, e o relatório com ela.';
     return;
   }
   downloadReport.disabled = false;
   state.methodsWanted = false;
-  showComparison(state.handedMethods.map((method) => new SweepHistory({...method, separator: state.history.separator})), state.handedComparison);
+  const separator = state.history.separator;
+  showComparison(state.handedMethods.map((method) => new SweepHistory({...method, separator})),
+                 state.handedComparison);
 }
 
 // Stops the comparison under way, if any, and waits for its end (and for
@@ -140,7 +149,8 @@ function showComparison(made, info) {
     omegaRefusal('');
   }
   omegaHint.textContent = info.optimum === null ? info.lines.at(-1) ?? ''
-    : `Estimativa do ω ótimo (2 / (1 + √(1 − ρJ²)), válida para matrizes consistentemente ordenadas): ${omegaText(info.optimum)}.`;
+    : 'Estimativa do ω ótimo (2 / (1 + √(1 − ρJ²)), válida para matrizes ' +
+      `consistentemente ordenadas): ${omegaText(info.optimum)}.`;
   useOptimum.hidden = info.optimum === null;
   methodsLines.replaceChildren(...info.lines.map((line) => {
     const item = document.createElement('li');
@@ -164,16 +174,17 @@ function showComparison(made, info) {
 // iterate, its observed rate and ρ of its iteration matrix.
 function showMethodsTable(made) {
   const head = document.createElement('tr');
-  head.append(...['Método', 'Término', 'Iterações', 'Última iteração', 'Razão observada', 'ρ da matriz de iteração']
-    .map((heading) => cell('th', heading, 'col')));
+  head.append(...['Método', 'Término', 'Iterações', 'Última iteração', 'Razão observada',
+                  'ρ da matriz de iteração'].map((heading) => cell('th', heading, 'col')));
   methodsTable.tHead.replaceChildren(head);
   methodsTable.tBodies[0].replaceChildren(...made.map((method) => {
     const row = document.createElement('tr');
     const iterate = method.x.map((text, index) => `x${index + 1} = ${text}`).join('; ');
-    row.append(cell('th', method.title, 'row'), cell('td', method.ending), cell('td', method.sweeps),
-               cell('td', iterate), cell('td', method.rate === '' ? 'sem valor' : method.rate),
-               cell('td', method.radius === '' ? (method.name === 'sor' ? 'não calculado para ω ≠ 1' : 'sem valor')
-                 : `≈ ${method.radius}`));
+    const radius = method.radius !== '' ? `≈ ${method.radius}`
+      : method.name === 'sor' ? 'não calculado para ω ≠ 1' : 'sem valor';
+    row.append(cell('th', method.title, 'row'), cell('td', method.ending),
+               cell('td', method.sweeps), cell('td', iterate),
+               cell('td', method.rate === '' ? 'sem valor' : method.rate), cell('td', radius));
     row.cells[3].className = 'iterate';
     return row;
   }));

@@ -5,7 +5,6 @@ import {methodsChart, planeChart, planeFigure, planeLegend, section} from './ele
 import {axisText, linearScale, logarithmicScale} from './scales.js';
 import {state} from './state.js';
 
-
 export function destroyMethodsChart() {
   state.methodsPlot?.destroy();
   state.methodsPlot = null;
@@ -44,13 +43,15 @@ export function drawMethodsChart() {
       at[place.get(method.sweep(row))] = row;
     return at;
   });
-  const values = made.map((method, index) => rows[index].map((row) => (row < 0 ? undefined : method.value(row, method.order + 1))));
+  const values = made.map((method, index) => rows[index].map((row) =>
+    (row < 0 ? undefined : method.value(row, method.order + 1))));
   const scale = logarithmicScale(values.flat().filter((value) => value !== undefined));
   const colour = colours();
   const stroke = methodColours();
   const positions = values.map((each, index) => each.map((value, point) => {
     if (value === undefined)
-      return made[index].gapRow > 0 && sweeps[point] === made[index].sweep(made[index].gapRow) - 0.5 ? null : undefined;
+      return made[index].gapRow > 0 &&
+             sweeps[point] === made[index].sweep(made[index].gapRow) - 0.5 ? null : undefined;
     return scale.plot(value);
   }));
   const pointText = (index) => (plot, value, shown, point) =>
@@ -62,9 +63,10 @@ export function drawMethodsChart() {
     height: 260,
     scales: {x: {time: false}, y: {range: () => scale.range}},
     axes: chartAxes(scale, sweeps, colour),
-    series: [{label: 'Iteração', value: (plot, value) => (Number.isInteger(value) ? String(value) : '')},
-      ...made.map((method, index) => ({label: method.title, stroke: stroke[index], width: 2, dash: methodDashes[index],
-                                       value: pointText(index),
+    series: [{label: 'Iteração',
+              value: (plot, value) => (Number.isInteger(value) ? String(value) : '')},
+      ...made.map((method, index) => ({label: method.title, stroke: stroke[index], width: 2,
+                                       dash: methodDashes[index], value: pointText(index),
                                        points: {show: sweeps.length <= 60, fill: stroke[index]}}))],
     cursor: {drag: {x: true, y: false}},
   };
@@ -78,7 +80,7 @@ export function drawMethodsChart() {
 // For order 2: the two equations' lines in the x1–x2 plane, the
 // solution where they cross, and each method's iterates as a path from
 // the initial guess: the in-place orders change x1 first, then x2 (a
-// staircase), Jacobi both at once (a zigzag). The first PlaneSweeps
+// staircase), Jacobi both at once (a zigzag). The first planeSweeps
 // sweeps of each, in a view around the initial guess and the solution.
 const planeSweeps = 60;
 export const svgName = 'http://www.w3.org/2000/svg';
@@ -115,7 +117,8 @@ export function drawPlane() {
   const [a11, a12, a21, a22] = state.compared.a;
   const [b1, b2] = state.compared.b;
   const determinant = a11 * a22 - a12 * a21;
-  const solution = determinant !== 0 ? [(b1 * a22 - a12 * b2) / determinant, (a11 * b2 - b1 * a21) / determinant] : null;
+  const solution = determinant !== 0
+    ? [(b1 * a22 - a12 * b2) / determinant, (a11 * b2 - b1 * a21) / determinant] : null;
   const start = [state.history.value(0, 1), state.history.value(0, 2)];
   const paths = state.compared.methods.map(planePath);
   // The view: the initial guess, the solution and the first sweep of
@@ -127,7 +130,8 @@ export function drawPlane() {
   const size = Math.max(high[0] - low[0], high[1] - low[1]);
   const span = Number.isFinite(size) && size > 0 ? size : 2;
   const centre = [0, 1].map((axis) => (low[axis] + high[axis]) / 2);
-  const scales = [0, 1].map((axis) => linearScale([centre[axis] - 0.6 * span, centre[axis] + 0.6 * span]));
+  const scales = [0, 1].map((axis) =>
+    linearScale([centre[axis] - 0.6 * span, centre[axis] + 0.6 * span]));
   const width = 640;
   const height = 420;
   const plotLeft = 8 + Math.ceil(textWidth(scales[1].labels)) + 8;
@@ -136,36 +140,48 @@ export function drawPlane() {
   const plotRight = width - 12;
   const [x0, x1] = scales[0].range;
   const [y0, y1] = scales[1].range;
-  const px = (value) => plotLeft + ((scales[0].plot(value) - x0) / (x1 - x0)) * (plotRight - plotLeft);
-  const py = (value) => plotBottom - ((scales[1].plot(value) - y0) / (y1 - y0)) * (plotBottom - plotTop);
+  const px = (value) =>
+    plotLeft + ((scales[0].plot(value) - x0) / (x1 - x0)) * (plotRight - plotLeft);
+  const py = (value) =>
+    plotBottom - ((scales[1].plot(value) - y0) / (y1 - y0)) * (plotBottom - plotTop);
   // Far outside the view a point is drawn at the view's edge's distance
   // a thousandfold: the line's direction stays, the number stays small.
   const clamp = (value) => Math.max(-1e5, Math.min(1e5, value));
   const colour = colours();
   const stroke = methodColours();
-  const parts = [svg('title', {id: 'PlaneTitle'}, 'O plano x1–x2: as retas das duas equações, a solução onde se cruzam e as iterações de cada método a partir da solução inicial; os valores estão nas tabelas')];
+  const parts = [svg('title', {id: 'PlaneTitle'},
+                     'O plano x1–x2: as retas das duas equações, a solução onde se cruzam ' +
+                     'e as iterações de cada método a partir da solução inicial; os ' +
+                     'valores estão nas tabelas')];
   parts.push(svg('clipPath', {id: 'PlaneClip'}, undefined));
-  parts[1].append(svg('rect', {x: plotLeft, y: plotTop, width: plotRight - plotLeft, height: plotBottom - plotTop}));
+  parts[1].append(svg('rect', {x: plotLeft, y: plotTop, width: plotRight - plotLeft,
+                               height: plotBottom - plotTop}));
   // The axes' marks, as the other charts write numbers.
-  const axes = svg('g', {fill: colour.text, 'font-size': 12, 'font-family': 'Tahoma, "DejaVu Sans", Verdana, sans-serif'});
+  const axes = svg('g', {fill: colour.text, 'font-size': 12,
+                         'font-family': 'Tahoma, "DejaVu Sans", Verdana, sans-serif'});
   scales[0].ticks.forEach((tick, index) => {
     const x = plotLeft + ((tick - x0) / (x1 - x0)) * (plotRight - plotLeft);
     axes.append(svg('line', {x1: x, y1: plotTop, x2: x, y2: plotBottom, stroke: colour.grid}),
-                svg('text', {x: x, y: plotBottom + 16, 'text-anchor': 'middle'}, scales[0].labels[index]));
+                svg('text', {x: x, y: plotBottom + 16, 'text-anchor': 'middle'},
+                    scales[0].labels[index]));
   });
   scales[1].ticks.forEach((tick, index) => {
     const y = plotBottom - ((tick - y0) / (y1 - y0)) * (plotBottom - plotTop);
     axes.append(svg('line', {x1: plotLeft, y1: y, x2: plotRight, y2: y, stroke: colour.grid}),
-                svg('text', {x: plotLeft - 6, y: y + 4, 'text-anchor': 'end'}, scales[1].labels[index]));
+                svg('text', {x: plotLeft - 6, y: y + 4, 'text-anchor': 'end'},
+                    scales[1].labels[index]));
   });
-  axes.append(svg('rect', {x: plotLeft, y: plotTop, width: plotRight - plotLeft, height: plotBottom - plotTop, fill: 'none', stroke: colour.text}),
-              svg('text', {x: (plotLeft + plotRight) / 2, y: height - 6, 'text-anchor': 'middle'}, 'x1'),
+  axes.append(svg('rect', {x: plotLeft, y: plotTop, width: plotRight - plotLeft,
+                           height: plotBottom - plotTop, fill: 'none', stroke: colour.text}),
+              svg('text', {x: (plotLeft + plotRight) / 2, y: height - 6, 'text-anchor': 'middle'},
+                  'x1'),
               svg('text', {x: plotLeft + 4, y: plotTop + 14}, 'x2'));
   parts.push(axes);
   const plot = svg('g', {'clip-path': 'url(#PlaneClip)', fill: 'none', 'stroke-width': 2});
   // Each equation's line across the view (its scales' whole range, the
-  // positions in units of 1 / Plot(1)): a1·x1 + a2·x2 = b.
-  const corners = [[x0, x1], [y0, y1]].map((range, axis) => range.map((position) => position / scales[axis].plot(1)));
+  // positions in units of 1 / plot(1)): a1·x1 + a2·x2 = b.
+  const corners = [[x0, x1], [y0, y1]].map((range, axis) =>
+    range.map((position) => position / scales[axis].plot(1)));
   [[a11, a12, b1, []], [a21, a22, b2, [6, 4]]].forEach(([p, q, b, dash]) => {
     let ends = null;
     if (q !== 0)
@@ -173,16 +189,22 @@ export function drawPlane() {
     else if (p !== 0)
       ends = corners[1].map((y) => [b / p, y]);
     if (ends && ends.flat().every(Number.isFinite))
-      plot.append(svg('line', {x1: clamp(px(ends[0][0])), y1: clamp(py(ends[0][1])), x2: clamp(px(ends[1][0])),
-                               y2: clamp(py(ends[1][1])), stroke: colour.text, 'stroke-width': 1.5, 'stroke-dasharray': dash.join(' ')}));
+      plot.append(svg('line', {x1: clamp(px(ends[0][0])), y1: clamp(py(ends[0][1])),
+                               x2: clamp(px(ends[1][0])), y2: clamp(py(ends[1][1])),
+                               stroke: colour.text, 'stroke-width': 1.5,
+                               'stroke-dasharray': dash.join(' ')}));
   });
   paths.forEach((path, index) => {
-    plot.append(svg('polyline', {points: path.map(([x, y]) => `${clamp(px(x))},${clamp(py(y))}`).join(' '),
-                                 stroke: stroke[index], 'stroke-dasharray': methodDashes[index].join(' ')}));
+    plot.append(svg('polyline', {points: path.map(([x, y]) => `${clamp(px(x))},${clamp(py(y))}`)
+                                   .join(' '),
+                                 stroke: stroke[index],
+                                 'stroke-dasharray': methodDashes[index].join(' ')}));
   });
-  plot.append(svg('circle', {cx: clamp(px(start[0])), cy: clamp(py(start[1])), r: 4, fill: colour.text, stroke: 'none'}));
+  plot.append(svg('circle', {cx: clamp(px(start[0])), cy: clamp(py(start[1])), r: 4,
+                             fill: colour.text, stroke: 'none'}));
   if (solution && solution.every(Number.isFinite))
-    plot.append(svg('circle', {cx: clamp(px(solution[0])), cy: clamp(py(solution[1])), r: 6, stroke: colour.text, 'stroke-width': 2}));
+    plot.append(svg('circle', {cx: clamp(px(solution[0])), cy: clamp(py(solution[1])), r: 6,
+                               stroke: colour.text, 'stroke-width': 2}));
   parts.push(plot);
   planeChart.replaceChildren(...parts);
   // The legend, in words.
@@ -191,11 +213,14 @@ export function drawPlane() {
     `Linha contínua: ${term(a11, 'x1')} + ${term(a12, 'x2')} = ${axisText(b1)} (1ª equação).`,
     `Linha tracejada: ${term(a21, 'x1')} + ${term(a22, 'x2')} = ${axisText(b2)} (2ª equação).`,
     solution && solution.every(Number.isFinite)
-      ? `Círculo: a solução, onde as retas se cruzam, (x1; x2) ≈ (${axisText(solution[0])}; ${axisText(solution[1])}).`
+      ? 'Círculo: a solução, onde as retas se cruzam, ' +
+        `(x1; x2) ≈ (${axisText(solution[0])}; ${axisText(solution[1])}).`
       : 'As retas não se cruzam em um só ponto.',
     `Ponto: a solução inicial (${axisText(start[0])}; ${axisText(start[1])}).`,
-    ...state.compared.methods.map((method, index) => `${['Linha cheia', 'Tracejado longo', 'Pontilhado'][index]} colorida: ${method.title}` +
-      (method.name === 'jacobi' ? ', as duas componentes de uma vez (zigue-zague).' : ', x1 e depois x2 (escada).')),
+    ...state.compared.methods.map((method, index) =>
+      `${['Linha cheia', 'Tracejado longo', 'Pontilhado'][index]} colorida: ${method.title}` +
+      (method.name === 'jacobi' ? ', as duas componentes de uma vez (zigue-zague).'
+        : ', x1 e depois x2 (escada).')),
   ];
   planeLegend.replaceChildren(list('plane-legend', items));
 }

@@ -26,7 +26,7 @@ export function axisText(value) {
   return (value < 0 ? '-' : '') + text;
 }
 
-// 10^K as a double (10 ** K is not always the nearest one).
+// 10^k as a double (10 ** k is not always the nearest one).
 const powerOfTen = (k) => Number(`1e${k}`);
 // The powers of ten that are doubles other than zero and infinity.
 const lowestPower = -323;
@@ -40,9 +40,9 @@ const step = (span, steps) => steps.find((each) => span / each <= mostTicks) ?? 
 
 // Each y scale maps the values to plotted positions in a range that the
 // chart library handles at any magnitude (it draws no values on an axis
-// beyond about 1E17), and places its own ticks: Plot(v) is the position
-// of v (null where it has none), Range the positions' range, Ticks the
-// positions marked and Labels their texts.
+// beyond about 1E17), and places its own ticks: plot(v) is the position
+// of v (null where it has none), range the positions' range, ticks the
+// positions marked and labels their texts.
 
 // Logarithmic: the decimal exponent; the powers of ten marked.
 export function logarithmicScale(values) {
@@ -67,15 +67,17 @@ export function logarithmicScale(values) {
     high = Math.max(highestPower, ...positions);
   }
   if (low < lowestPower) {
-    ticks = endMarks(ticks.map((power) => -power).reverse(), -lowestPower, by).map((power) => -power).reverse();
+    const negated = (powers) => powers.map((power) => -power).reverse();
+    ticks = negated(endMarks(negated(ticks), -lowestPower, by));
     low = Math.min(lowestPower, ...positions);
   }
-  return {plot, range: [low, high], ticks, labels: ticks.map((power) => axisText(powerOfTen(power)))};
+  return {plot, range: [low, high], ticks,
+          labels: ticks.map((power) => axisText(powerOfTen(power)))};
 }
 
-// Exponents marked By apart, rising, that stop short of Bound, the last
-// one that is a double's: Bound takes the place of the last mark if that
-// lies nearer than half a step, or comes after it.
+// exponents are marked by apart, rising, and stop short of bound, the
+// last one that is a double's: bound takes the place of the last mark if
+// that lies nearer than half a step, or comes after it.
 function endMarks(exponents, bound, by) {
   const near = exponents.length > 0 && bound - exponents.at(-1) < by / 2;
   return [...(near ? exponents.slice(0, -1) : exponents), bound];
@@ -88,7 +90,8 @@ export function linearScale(values) {
   if (finite.length === 0)
     finite.push(0);
   const largest = Math.max(...finite.map(Math.abs));
-  const unit = largest === 0 ? 1 : powerOfTen(Math.max(lowestPower, Math.floor(Math.log10(largest))));
+  const unit = largest === 0 ? 1
+    : powerOfTen(Math.max(lowestPower, Math.floor(Math.log10(largest))));
   const plot = (value) => (Number.isFinite(value) ? value / unit : null);
   let low = Math.min(...finite) / unit;
   let high = Math.max(...finite) / unit;
@@ -97,7 +100,8 @@ export function linearScale(values) {
     ++high;
   }
   const power = powerOfTen(Math.floor(Math.log10((high - low) / mostTicks)));
-  const by = [1, 2, 5, 10].map((each) => each * power).find((each) => (high - low) / each <= mostTicks);
+  const by = [1, 2, 5, 10].map((each) => each * power)
+    .find((each) => (high - low) / each <= mostTicks);
   const first = Math.floor(low / by);
   const last = Math.ceil(high / by);
   const ticks = [];
@@ -113,21 +117,22 @@ export function linearScale(values) {
 }
 
 // Signed logarithmic, for components whose sizes span many powers of
-// ten: sign(v) log10(1 + |v| / 10^Power), linear below 10^Power (the
+// ten: sign(v) log10(1 + |v| / 10^power), linear below 10^power (the
 // smallest size of an iterate), zero and the powers of ten above
-// 10^Power, of either sign, marked (10^Power itself lies too near zero).
+// 10^power, of either sign, marked (10^power itself lies too near zero).
 function signedLogarithmicScale(values, power) {
   const floor = powerOfTen(power);
   const position = (size) => (size < floor ? Math.log1p(size / floor) / Math.LN10
     : Math.log10(size) - power + Math.log1p(floor / size) / Math.LN10);
-  const plot = (value) => (Number.isFinite(value) ? Math.sign(value) * position(Math.abs(value)) : null);
+  const plot = (value) =>
+    (Number.isFinite(value) ? Math.sign(value) * position(Math.abs(value)) : null);
   const finite = values.filter(Number.isFinite);
   const largest = Math.max(0, ...finite);
   const smallest = -Math.min(0, ...finite);
   // The powers of ten spanned on either side of zero.
   const span = (size) => (size > 0 ? Math.max(0, Math.ceil(Math.log10(size)) - power) : 0);
   const by = step(span(largest) + span(smallest) + 2, powerSteps);
-  // The marks of one side, up to the first power of ten at or above Size
+  // The marks of one side, up to the first power of ten at or above size
   // (or the last double one), and the side's edge.
   const side = (size) => {
     let exponents = [];
@@ -139,7 +144,8 @@ function signedLogarithmicScale(values, power) {
     if (size > 0 && power < highestPower && powerOfTen(exponents.at(-1) ?? power) < size)
       exponents = endMarks(exponents, highestPower, by);
     const sideMarks = exponents.map(powerOfTen);
-    return {marks: sideMarks, edge: Math.max(size > 0 ? position(size) : 0, ...sideMarks.map(position))};
+    return {marks: sideMarks,
+            edge: Math.max(size > 0 ? position(size) : 0, ...sideMarks.map(position))};
   };
   const up = side(largest);
   const down = side(smallest);
@@ -162,12 +168,13 @@ export function componentsScale(components) {
   const values = components.flat();
   if (sizes.length === 0 || Math.max(...sizes) <= 1000 * Math.min(...sizes))
     return linearScale(values);
-  const power = Math.max(lowestPower, Math.min(highestPower, Math.floor(Math.log10(Math.min(...sizes)))));
+  const power = Math.max(lowestPower,
+                         Math.min(highestPower, Math.floor(Math.log10(Math.min(...sizes)))));
   return signedLogarithmicScale(values, power);
 }
 
 // The chart's sweeps, and for each column picked its values, a point a
-// sweep, broken by a point of no value where sweeps were left out; Rows
+// sweep, broken by a point of no value where sweeps were left out; rows
 // maps each point to its record (-1 for the break).
 export function series(columns) {
   const sweeps = [];

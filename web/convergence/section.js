@@ -29,7 +29,8 @@ import {forgetWork, stopWork} from './work.js';
 // Asks the module for the last run's history when the section is open
 // and shows an older one; never while a run or another replay goes on.
 async function refresh() {
-  if (!section.open || !state.stale || state.running || state.replay !== null || state.module === null)
+  if (!section.open || !state.stale || state.running || state.replay !== null ||
+      state.module === null)
     return;
   // The module makes one thing at a time: an older history's comparison
   // stops first (none begins while this one is stale).
@@ -77,7 +78,8 @@ function show(newHistory, statusText) {
   if (state.history === null)
     return;
   state.tabled = state.history;
-  state.rowsPerPage = Math.max(10, Math.min(50, Math.floor(cellsPerPage / (state.history.columns - 1))));
+  const fit = Math.floor(cellsPerPage / (state.history.columns - 1));
+  state.rowsPerPage = Math.max(10, Math.min(50, fit));
   state.firstRow = 0;
   showRows();
   if (state.history.rows > 0)
@@ -109,7 +111,8 @@ section.addEventListener('toggle', () => {
     return;
   }
   refresh();
-  if (state.methodsWanted && state.comparing === null && state.replay === null && state.history !== null)
+  if (state.methodsWanted && state.comparing === null && state.replay === null &&
+      state.history !== null)
     compare(readOmega(omega.value).omega ?? NaN);
 });
 
@@ -208,7 +211,8 @@ export const forTests = {
   // comparisons began and how many were stopped. methodsCharts: their
   // chart, as charts() gives each.
   methods: () => ({
-    state: state.comparing !== null ? 'running' : state.compared !== null ? 'done' : state.methodsWanted ? 'stopped' : 'none',
+    state: state.comparing !== null ? 'running' : state.compared !== null ? 'done'
+      : state.methodsWanted ? 'stopped' : 'none',
     csv: state.compared?.methods.map((method) => decoder.decode(method.csv)) ?? [],
     lines: state.compared?.lines ?? [],
     report: state.compared ? decoder.decode(state.compared.report) : '',
@@ -220,5 +224,6 @@ export const forTests = {
   current: () => !state.stale && state.replay === null,
   // The views: whether one is being made, how many were asked of the
   // module, and the last table copied.
-  work: () => ({busy: state.working !== null || state.waits > 0, begun: state.workBegun, copied: state.lastCopied}),
+  work: () => ({busy: state.working !== null || state.waits > 0, begun: state.workBegun,
+                copied: state.lastCopied}),
 };

@@ -1,5 +1,6 @@
 // "Passo a passo": a cell's sweep and row step by step, and the exact values.
-import {byId, exactChoice, exactValue, stepLines, stepPlain, stepStatus, stepTitle, stepView, table, tableFrame} from './elements.js';
+import {byId, exactChoice, exactValue, stepLines, stepPlain, stepStatus, stepTitle, stepView, table,
+        tableFrame} from './elements.js';
 import {state} from './state.js';
 import {headings} from './table.js';
 import {copy, moduleWork, tabledSource} from './work.js';
@@ -13,10 +14,12 @@ async function explainCell(cell) {
   const sweep = source.sweep(row);
   const line = column >= 1 && column <= source.order ? column : 1;
   const value = column === 0 ? NaN : source.value(row, column);
-  const heading = column === 0 ? `iteração ${sweep}` : `${headings()[column]} da iteração ${sweep}`;
+  const heading = column === 0 ? `iteração ${sweep}`
+    : `${headings()[column]} da iteração ${sweep}`;
   stepView.hidden = false;
   stepTitle.textContent = sweep === 0 ? `Valor exato: ${heading} (a solução inicial)`
-    : `Passo a passo${source.title ? ` (${source.title})` : ''}: iteração ${sweep}, linha ${line}`;
+    : `Passo a passo${source.title ? ` (${source.title})` : ''}: ` +
+      `iteração ${sweep}, linha ${line}`;
   stepStatus.textContent = 'Calculando o passo a passo…';
   stepLines.textContent = '';
   stepPlain.textContent = '';
@@ -37,11 +40,13 @@ async function explainCell(cell) {
   if (made.plain) {
     const plain = made.plain;
     const here = plain.value !== undefined && sweep > 0 && column >= 1 && column <= source.order
-      ? ` Aqui, em double simples, x${line}^(${sweep}) seria ${plain.value} (exatamente ${plain.exact}).` : '';
+      ? ` Aqui, em double simples, x${line}^(${sweep}) seria ${plain.value} ` +
+        `(exatamente ${plain.exact}).` : '';
     stepPlain.textContent = `${plain.line}.${here}`.replace('..', '.');
   }
   const numbers = [...(made.cell ? [{...made.cell, name: heading}] : []), ...made.numbers];
-  exactChoice.replaceChildren(...numbers.map((number, index) => new Option(number.name, String(index))));
+  exactChoice.replaceChildren(...numbers.map((number, index) =>
+    new Option(number.name, String(index))));
   exactChoice.numbers = numbers;
   showExact();
 }
@@ -62,7 +67,8 @@ function showExact() {
     items.push(termElement, valueElement);
   };
   if (number) {
-    item(number.extended ? 'Valor exato (estendido, não arredondado)' : 'Valor exato armazenado', number.exact);
+    item(number.extended ? 'Valor exato (estendido, não arredondado)' : 'Valor exato armazenado',
+         number.exact);
     item('Hexadecimal', number.hex);
     item('Double anterior', number.below);
     item('Double seguinte', number.above);

@@ -1,6 +1,7 @@
 // The table of sweeps, a page at a time, and "Baixar CSV".
 import {showDecimalRows} from './decimal.js';
-import {caption, downloadCsv, firstRows, lastRows, nextRows, previousRows, rowRange, table, tableFrame} from './elements.js';
+import {caption, downloadCsv, firstRows, lastRows, nextRows, previousRows, rowRange, table,
+        tableFrame} from './elements.js';
 import {state} from './state.js';
 
 // The table's column heads: the sweep, x1..xn, then the three measures.
@@ -30,7 +31,8 @@ export function showRows() {
   }));
   table.tHead.replaceChildren(head);
   const omission = state.tabled.omission();
-  const title = state.tabled.title ? `Tabela das iterações de ${state.tabled.title}` : 'Tabela das iterações';
+  const title = state.tabled.title ? `Tabela das iterações de ${state.tabled.title}`
+    : 'Tabela das iterações';
   caption.textContent = omission === '' ? title : `${title}: ${omission}`;
   const last = Math.min(state.firstRow + state.rowsPerPage, state.tabled.rows);
   const rows = document.createDocumentFragment();
@@ -80,7 +82,7 @@ previousRows.addEventListener('click', () => turnTo(state.firstRow - state.rowsP
 nextRows.addEventListener('click', () => turnTo(state.firstRow + state.rowsPerPage));
 lastRows.addEventListener('click', () => turnTo(state.tabled.rows));
 
-// Downloads Bytes as the file Name.
+// Downloads bytes as the file fileName.
 export function download(bytes, type, fileName) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([bytes], {type: type}));
@@ -93,5 +95,6 @@ export function download(bytes, type, fileName) {
 
 // The run's CSV is "iteracoes.csv", a method's "iteracoes-jacobi.csv"
 // and so on.
-downloadCsv.addEventListener('click', () => download(state.tabled.csv, 'text/csv;charset=utf-8',
-                                                     state.tabled.method ? `iteracoes-${state.tabled.method}.csv` : 'iteracoes.csv'));
+downloadCsv.addEventListener('click', () =>
+  download(state.tabled.csv, 'text/csv;charset=utf-8',
+           state.tabled.method ? `iteracoes-${state.tabled.method}.csv` : 'iteracoes.csv'));

@@ -1,7 +1,8 @@
 // The views made on a click, a choice or a copy, and the clipboard.
 import {nextTask} from '../turns.js';
 import {decimalRefusal} from './decimal.js';
-import {copyStatus, copyTable, decimalFrame, decimalStatus, section, stepView, tableFormat} from './elements.js';
+import {copyStatus, copyTable, decimalFrame, decimalStatus, section, stepView,
+        tableFormat} from './elements.js';
 import {state} from './state.js';
 
 // What the module makes on a click, a choice or a copy (ExplainCell,
@@ -9,7 +10,7 @@ import {state} from './state.js';
 // history's replay and the methods' comparison, in the background with a
 // turn to the page about once a frame. A new run, a new history, a new
 // comparison and closing the section stop it; a newer view supersedes an
-// older one still waiting (WorkTicket).
+// older one still waiting (state.workTicket).
 
 export async function stopWork() {
   while (state.working !== null) {
@@ -18,7 +19,7 @@ export async function stopWork() {
   }
 }
 
-// The module's answer to Name(...Args) (a JSON text, or a table's
+// The module's answer to command(...args) (a JSON text, or a table's
 // text), or null where it was stopped, superseded or had none.
 export async function moduleWork(command, types, args) {
   const ticket = ++state.workTicket;
@@ -26,7 +27,8 @@ export async function moduleWork(command, types, args) {
   ++state.waits;
   try {
     await stopWork();
-    while (state.running || state.replay !== null || state.comparing !== null || state.working !== null) {
+    while (state.running || state.replay !== null || state.comparing !== null ||
+           state.working !== null) {
       await (state.replay ?? state.comparing ?? state.working ?? nextTask()).catch?.(() => {});
       await nextTask();
       if (ticket !== state.workTicket)
@@ -35,7 +37,8 @@ export async function moduleWork(command, types, args) {
   } finally {
     --state.waits;
   }
-  if (ticket !== state.workTicket || state.module === null || shown === null || shown !== state.history || !section.open)
+  if (ticket !== state.workTicket || state.module === null || shown === null ||
+      shown !== state.history || !section.open)
     return null;
   state.workStopAsked = false;
   ++state.workBegun;
@@ -67,7 +70,7 @@ export function tabledSource() {
   return index < 0 ? 0 : index + 1;
 }
 
-// Text to the clipboard; Status says so.
+// text to the clipboard; where says so.
 export async function copy(text, where, done) {
   state.lastCopied = text;
   try {
@@ -90,7 +93,8 @@ export async function copy(text, where, done) {
 
 copyTable.addEventListener('click', async () => {
   copyStatus.textContent = 'Preparando a tabela…';
-  const text = await moduleWork('CopyTable', ['number', 'number'], [tabledSource(), Number(tableFormat.value)]);
+  const text = await moduleWork('CopyTable', ['number', 'number'],
+                                [tabledSource(), Number(tableFormat.value)]);
   if (text === null) {
     copyStatus.textContent = 'A cópia foi interrompida.';
     return;
