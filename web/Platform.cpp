@@ -48,10 +48,10 @@ EM_ASYNC_JS(char*, PageAskText,
             (const char* Caption, int CaptionSize, const char* Prompt, int PromptSize,
              const char* Default, int DefaultSize, int* Size),
             {
-              const Text = await Module.page.askText(pageText(Caption, CaptionSize),
+              const text = await Module.page.askText(pageText(Caption, CaptionSize),
                                                      pageText(Prompt, PromptSize),
                                                      pageText(Default, DefaultSize));
-              return pageNewText(Text, Size);
+              return pageNewText(text, Size);
             });
 
 EM_JS(void, PageAddLine, (const char* Text, int Size),
@@ -90,18 +90,18 @@ EM_JS(void, PageShowHistory,
        const char* Criteria, int CriteriaSize, const char* Report, int ReportSize,
        const char* Reordered, int ReorderedSize),
       {
-        const Cells = Rows * (Order + 4);
-        const Lines = (Text, Size) => pageText(Text, Size).split('\n').slice(0, -1);
-        const History = {order: Order, separator: Separator};
-        History.values = HEAPF64.slice(Values >> 3, (Values >> 3) + Cells);
-        History.csv = HEAPU8.slice(Csv, Csv + CsvSize);
-        History.starts = HEAP32.slice(Starts >> 2, (Starts >> 2) + Cells + 1);
-        History.check = Lines(Check, CheckSize);
-        History.roles = Lines(Roles, RolesSize);
-        History.criteria = Lines(Criteria, CriteriaSize);
-        History.report = HEAPU8.slice(Report, Report + ReportSize);
-        History.reordered = HEAPU8.slice(Reordered, Reordered + ReorderedSize);
-        Module.page.history(History);
+        const cells = Rows * (Order + 4);
+        const lines = (text, size) => pageText(text, size).split('\n').slice(0, -1);
+        const history = {order: Order, separator: Separator};
+        history.values = HEAPF64.slice(Values >> 3, (Values >> 3) + cells);
+        history.csv = HEAPU8.slice(Csv, Csv + CsvSize);
+        history.starts = HEAP32.slice(Starts >> 2, (Starts >> 2) + cells + 1);
+        history.check = lines(Check, CheckSize);
+        history.roles = lines(Roles, RolesSize);
+        history.criteria = lines(Criteria, CriteriaSize);
+        history.report = HEAPU8.slice(Report, Report + ReportSize);
+        history.reordered = HEAPU8.slice(Reordered, Reordered + ReorderedSize);
+        Module.page.history(history);
       });
 
 // Lets the page repaint and take input while a history is made; resolves
@@ -120,13 +120,13 @@ EM_JS(void, PageShowMethod,
       (const char* Texts, int TextsSize, double Omega, int Order, int Rows, const double* Values,
        const char* Csv, int CsvSize, const int* Starts),
       {
-        const Cells = Rows * (Order + 4);
-        const Lines = pageText(Texts, TextsSize).split('\n').slice(0, -1);
-        Module.page.method({name: Lines[0], kind: Lines[1], ending: Lines[2], sweeps: Lines[3],
-                            rate: Lines[4], radius: Lines[5], x: Lines.slice(6), omega: Omega, order: Order,
-                            values: HEAPF64.slice(Values >> 3, (Values >> 3) + Cells),
+        const cells = Rows * (Order + 4);
+        const lines = pageText(Texts, TextsSize).split('\n').slice(0, -1);
+        Module.page.method({name: lines[0], kind: lines[1], ending: lines[2], sweeps: lines[3],
+                            rate: lines[4], radius: lines[5], x: lines.slice(6), omega: Omega, order: Order,
+                            values: HEAPF64.slice(Values >> 3, (Values >> 3) + cells),
                             csv: HEAPU8.slice(Csv, Csv + CsvSize),
-                            starts: HEAP32.slice(Starts >> 2, (Starts >> 2) + Cells + 1)});
+                            starts: HEAP32.slice(Starts >> 2, (Starts >> 2) + cells + 1)});
       });
 
 // Hands the page the comparison's end: its lines (ComparisonLines, each
@@ -163,17 +163,17 @@ EM_ASYNC_JS(void, PageShowErrorBox,
 // in memory from malloc whose size goes to *Size. When it cannot be read,
 // *Failed is set and the memory holds the reason as UTF-8 text instead.
 EM_ASYNC_JS(char*, PageReadAnswerFile, (int Limit, int* Size, int* Failed), {
-  let Bytes;
+  let bytes;
   try {
-    Bytes = await Module.page.readAnswerFile(Limit);
-  } catch (Error) {
-    Bytes = new TextEncoder().encode(String(Error && Error.message ? Error.message : Error));
+    bytes = await Module.page.readAnswerFile(Limit);
+  } catch (error) {
+    bytes = new TextEncoder().encode(String(error && error.message ? error.message : error));
     setValue(Failed, 1, 'i32');
   }
-  const Pointer = _malloc(Math.max(Bytes.length, 1));
-  HEAPU8.set(Bytes, Pointer);
-  setValue(Size, Bytes.length, 'i32');
-  return Pointer;
+  const pointer = _malloc(Math.max(bytes.length, 1));
+  HEAPU8.set(bytes, pointer);
+  setValue(Size, bytes.length, 'i32');
+  return pointer;
 });
 
 // Hands the page an answer file of Size bytes to download.
