@@ -1,8 +1,9 @@
-// ESLint for the page's scripts (web/) and its tests and benchmarks (this
-// folder): the recommended rules, and no name that hides another (the
+// ESLint for the page's scripts (web/), its tests and benchmarks (this
+// folder) and the Windows console's test (tests/windows/): the recommended
+// rules, and no name that hides another (the
 // browser's and node's own globals among them: a script's Element is not
 // the DOM's) or is used before it is defined. Run from the checkout's root:
-//   npx --prefix tests/web eslint --config tests/web/eslint.config.mjs web tests/web
+//   npx --prefix tests/web eslint --config tests/web/eslint.config.mjs web tests/web tests/windows
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -41,7 +42,7 @@ export default [
   // The tests and benchmarks: node modules, whose functions passed to
   // the page run in the browser.
   {
-    files: ['tests/web/**/*.mjs'],
+    files: ['tests/web/**/*.mjs', 'tests/windows/**/*.mjs'],
     languageOptions: {sourceType: 'module', globals: {...globals.node, ...globals.browser}},
     rules: strict,
   },
