@@ -19,16 +19,27 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ErrorBox.h"
 #include "Unit1.h"
+#include "WorkedExample.h"
 
 inline const QString R43(43, u'-');
 inline const QString R23(23, u'-');
 
-inline const QStringList WorkedAnswers = {"2", "4",  "1", "1", "2",     "3",
-                                          "2", "25", "0", "0", "0,0001"};
+// The worked example (WorkedExample.h) as the window's tests use it.
+inline QStringList QtLines(const std::vector<std::string>& Lines)
+{
+  QStringList Converted;
+  for (const std::string& Line : Lines)
+    Converted.append(QString::fromStdString(Line));
+  return Converted;
+}
+
+inline const QStringList WorkedAnswers = QtLines(WorkedExample::Answers);
 
 // What a screen reader reads of Widget: its role and name.
 inline QAccessible::Role AccessibleRole(QWidget* Widget)
@@ -65,34 +76,7 @@ inline QString Joined(const QStringList& Lines)
   return Text;
 }
 
-inline const QString WorkedTranscript =
-    Joined({"A ordem da matriz é 2",
-            R43,
-            "a[1,1]= 4",
-            "a[1,2]= 1",
-            "b[1]= 1",
-            R43,
-            R43,
-            "a[2,1]= 2",
-            "a[2,2]= 3",
-            "b[2]= 2",
-            R43,
-            "",
-            "Número de iteraçoes = 25",
-            "",
-            "Solução inicial",
-            "x[1]= 0",
-            "x[2]= 0",
-            "Tolerância = 0,0001",
-            R23,
-            "Solução",
-            R23,
-            "x1=0,100019290123457",
-            R23,
-            "Foram necessárias 6 iteraçoes com a tolerância dada",
-            "x2=0,599987139917695",
-            R23,
-            "Foram necessárias 6 iteraçoes com a tolerância dada"});
+inline const QString WorkedTranscript = Joined(QtLines(WorkedExample::Transcript));
 
 // Answers each modal dialog as it opens. "<Escape>", "<Cancel>" and
 // "<Close>" decline; any other answer is typed and confirmed with Return.

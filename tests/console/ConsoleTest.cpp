@@ -17,6 +17,7 @@
 #include "Errors.h"
 #include "JsonReader.h"
 #include "RecordingPlatform.h"
+#include "WorkedExample.h"
 
 #ifndef JACOBI_EMULATOR
 #define JACOBI_EMULATOR ""
@@ -93,35 +94,8 @@ TResult RunConsole(const std::string& Arguments, const std::string& Input,
           ReadFile(Work.Path("err"))};
 }
 
-const std::string WorkedInput = "2\n4\n1\n1\n2\n3\n2\n25\n0\n0\n0,0001\n";
-const std::string WorkedOutput =
-    "A ordem da matriz é 2\n"
-    "-------------------------------------------\n"
-    "a[1,1]= 4\n"
-    "a[1,2]= 1\n"
-    "b[1]= 1\n"
-    "-------------------------------------------\n"
-    "-------------------------------------------\n"
-    "a[2,1]= 2\n"
-    "a[2,2]= 3\n"
-    "b[2]= 2\n"
-    "-------------------------------------------\n"
-    "\n"
-    "Número de iteraçoes = 25\n"
-    "\n"
-    "Solução inicial\n"
-    "x[1]= 0\n"
-    "x[2]= 0\n"
-    "Tolerância = 0,0001\n"
-    "-----------------------\n"
-    "Solução\n"
-    "-----------------------\n"
-    "x1=0,100019290123457\n"
-    "-----------------------\n"
-    "Foram necessárias 6 iteraçoes com a tolerância dada\n"
-    "x2=0,599987139917695\n"
-    "-----------------------\n"
-    "Foram necessárias 6 iteraçoes com a tolerância dada\n";
+const std::string WorkedInput = WorkedExample::Text(WorkedExample::Answers);
+const std::string WorkedOutput = WorkedExample::Text(WorkedExample::Transcript);
 
 TEST(Console, WorkedTranscriptByteForByte)
 {

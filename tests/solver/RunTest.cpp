@@ -9,43 +9,14 @@
 #include "LinearSystem.h"
 #include "RecordingPlatform.h"
 #include "Run.h"
+#include "WorkedExample.h"
 
 namespace {
 
-const std::string R43(43, '-');
-const std::string R23(23, '-');
-
-const std::vector<std::string> WorkedAnswers = {"2", "4", "1", "1", "2", "3", "2",
-                                                "25", "0", "0", "0,0001"};
-const std::vector<std::string> WorkedTranscript = {
-    "A ordem da matriz é 2",
-    R43,
-    "a[1,1]= 4",
-    "a[1,2]= 1",
-    "b[1]= 1",
-    R43,
-    R43,
-    "a[2,1]= 2",
-    "a[2,2]= 3",
-    "b[2]= 2",
-    R43,
-    "",
-    "Número de iteraçoes = 25",
-    "",
-    "Solução inicial",
-    "x[1]= 0",
-    "x[2]= 0",
-    "Tolerância = 0,0001",
-    R23,
-    "Solução",
-    R23,
-    "x1=0,100019290123457",
-    R23,
-    "Foram necessárias 6 iteraçoes com a tolerância dada",
-    "x2=0,599987139917695",
-    R23,
-    "Foram necessárias 6 iteraçoes com a tolerância dada",
-};
+using WorkedExample::R23;
+using WorkedExample::R43;
+const std::vector<std::string>& WorkedAnswers = WorkedExample::Answers;
+const std::vector<std::string>& WorkedTranscript = WorkedExample::Transcript;
 
 // Runs and returns the error's class name and message ("" when none).
 struct TOutcome {
