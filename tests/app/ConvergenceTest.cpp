@@ -36,6 +36,7 @@
 #include "ErrorBox.h"
 #include "Platform.h"
 #include "Unit1.h"
+#include "WindowFixture.h"
 #include "WorkView.h"
 
 namespace {
@@ -206,7 +207,7 @@ QString AnswerFile(const QTemporaryDir& Folder, const QString& Name, const QByte
 }
 
 // The worked example's answers, and systems of the course's exercises.
-const QStringList Worked = {"2", "4", "1", "1", "2", "3", "2", "25", "0", "0", "0,0001"};
+const QStringList& Worked = WorkedAnswers;
 // x1 + 2·x2 = 3, 3·x1 + x2 = 4: dominant with its rows swapped.
 const QStringList Diverging = {"2", "1", "2", "3", "3", "1", "4", "100", "0", "0", "0,000001"};
 // Sassenfeld's criterion holds, the row criterion does not.
@@ -307,24 +308,10 @@ std::array<double, 3> SeenAs(QColor Colour, const TVision& Vision)
 
 }  // namespace
 
-class ConvergenceTest : public QObject {
+class ConvergenceTest : public TWindowFixture {
   Q_OBJECT
 
 private slots:
-  void init()
-  {
-    Form = new TForm1;
-    Form1 = Form;
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form));
-  }
-
-  void cleanup()
-  {
-    delete Form;
-    Form = Form1 = nullptr;
-  }
-
   void beforeAnyRunSaysSo()
   {
     PickConvergenceFromTheMenu(*Form);
@@ -1370,8 +1357,6 @@ private:
     TAnswers User(Answers);
     Form->Button2->click();
   }
-
-  TForm1* Form = nullptr;
 };
 
 int main(int argc, char* argv[])
