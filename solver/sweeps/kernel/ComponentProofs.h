@@ -125,21 +125,20 @@ inline TScaled Odd(TScaled Value)
 // NewComponent's rarer ways, out of the row's line: a zero difference, the
 // second of an exact tie next to the candidate and the candidate's
 // neighbour (NewComponent tries the first: with fused multiply-adds the
-// tie, without them the neighbour), and the extended type.
+// tie, without them the neighbour) where the operands are in the tests'
+// range (Testable, which NewComponent found), and the extended type.
 template <bool Fused>
 [[gnu::noinline]] double OtherComponent(double B, double Sum, double Diagonal, double Difference,
                                         double DifferenceLow, double Quotient, double Remainder,
-                                        bool ProofsFail)
+                                        bool Testable, bool ProofsFail)
 {
-  if (!ProofsFail) {
-    if (Difference == 0 && Diagonal != 0)
-      return Difference / Diagonal;
-    if (QuotientInRange(Quotient) && QuotientInRange(Difference) && QuotientInRange(Diagonal)) {
-      double Other;
-      if (Fused ? NeighbourSettled(Quotient, Remainder, Diagonal, Other)
-                : QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Other))
-        return Other;
-    }
+  if (!ProofsFail && Difference == 0 && Diagonal != 0)
+    return Difference / Diagonal;
+  if (Testable) {
+    double Other;
+    if (Fused ? NeighbourSettled(Quotient, Remainder, Diagonal, Other)
+              : QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, Other))
+      return Other;
   }
   return ExactComponent(B, Sum, Diagonal);
 }
@@ -200,14 +199,15 @@ template <KernelTarget Ops>
   // next to a midpoint: where it fails, a tie is the likely reason (a run
   // that stays at its fixed point can meet one every row), and the
   // neighbour is not. A split one can be a few half gaps off instead.
-  if (InRange && QuotientInRange(Quotient)) {
+  const bool Testable = InRange && QuotientInRange(Quotient);
+  if (Testable) {
     double First;
     if (Ops::Fused ? QuotientAtTie(Difference, DifferenceLow, Diagonal, Quotient, Remainder, First)
                    : NeighbourSettled(Quotient, Remainder, Diagonal, First))
       return First;
   }
   return OtherComponent<Ops::Fused>(B, Sum, Diagonal, Difference, DifferenceLow, Quotient,
-                                    Remainder, ProofsFail);
+                                    Remainder, Testable, ProofsFail);
 }
 
 // Step 5: |Previous - Next| < Tolerance with the difference unrounded.
